@@ -1,0 +1,47 @@
+#pragma once
+
+// Operating-system services the program needs, apart from child processes (process.h). One
+// implementation per platform: platform_posix.cpp and platform_win32.cpp.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace scancommit::platform {
+
+// Sets up the process before anything is logged: on POSIX a write to a closed standard error must
+// fail quietly instead of raising SIGPIPE, and descriptors 0 to 2 must be open so that no pipe ever
+// lands on them. Installs no handling for interrupt or termination requests.
+void prepareProcess();
+
+// A variable's value by the system's rule for names (exact on POSIX, case-blind on Windows);
+// nullopt when the variable is absent, an empty text when it is present but empty. UTF-8.
+std::optional<std::string> environmentVariable(std::string_view name);
+
+// The system's path separator: '/' on POSIX, '\\' on Windows.
+char pathSeparator();
+
+// Wall-clock time in the configured local time zone (UTC when none can be determined).
+struct LocalTime {
+  int year = 1970;
+  int month = 1;  // 1 to 12
+  int day = 1;    // 1 to 31
+  int hour = 0;
+  int minute = 0;
+  int second = 0;
+  int microsecond = 0;     // cut, not rounded, from the clock's finer resolution
+  int utcOffsetSeconds = 0;  // east of UTC is positive
+};
+LocalTime localNow();
+
+// Blocks for the given nanoseconds on a monotonic clock; zero or less returns at once.
+void pauseFor(std::int64_t nanoseconds);
+
+// Writes the pieces, in order, as one entry to standard error: a single gather write where the
+// system has one, continued after a partial write until everything is out. Returns false when a
+// write failed (the rest of the entry is then dropped) or standard error is missing.
+bool writeStandardError(std::span<const std::string_view> pieces);
+
+}  // namespace scancommit::platform

@@ -1,0 +1,52 @@
+#pragma once
+
+// Child processes and the file probe used to locate executables. One implementation per
+// platform: process_posix.cpp and process_win32.cpp.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "captured_text.h"
+#include "executable_lookup.h"
+
+namespace scancommit::platform {
+
+// The lookup rules of this system, read from the environment now (never cached).
+LookupRules executableLookupRules();
+
+// The identity of `path` when it is a candidate for running: it exists, is not a directory and,
+// on POSIX, has an execute bit. nullopt otherwise.
+std::optional<FileIdentity> probeExecutable(const std::string& path);
+
+// Why a child could not be started.
+struct StartFailure {
+  enum class Step {
+    WorkingDirectory,  // the working directory could not be examined; nothing was created
+    Create,            // the system refused to create the child
+  };
+  Step step;
+  std::string systemText;  // the system's own message, without trailing line breaks
+};
+
+// How a child ended.
+struct ChildEnd {
+  bool exited = true;                 // false: ended by a signal (POSIX only)
+  std::uint64_t exitCode = 0;         // when exited
+  std::string signalDescription;      // when not exited, e.g. "Killed"
+};
+
+struct ChildRun {
+  CapturedText output;  // standard output and standard error, interleaved as written
+  std::optional<StartFailure> startFailure;
+  ChildEnd end;
+};
+
+// Runs `file` with `arguments` (arguments[0] is the program name) in `workingDirectory`, with the
+// inherited environment, standard input on the null device and both output streams on one pipe.
+// Waits without a time limit until the child has ended and the pipe is read to its end.
+ChildRun runChild(const std::string& file, const std::vector<std::string>& arguments,
+                  const std::string& workingDirectory);
+
+}  // namespace scancommit::platform
