@@ -94,6 +94,11 @@ EntryMessage EntryMessage::joined(std::span<const JoinOperand> operands) {
   return message;
 }
 
+void ConsoleLog::setSink(Sink sink) {
+  std::lock_guard guard(lock_);
+  sink_ = sink;
+}
+
 void ConsoleLog::setHeader(EntryHeader header) {
   std::lock_guard guard(lock_);
   header_ = header;
@@ -125,7 +130,7 @@ void ConsoleLog::write(const EntryMessage& message) {
     pieces.emplace_back("\n");
   }
   // A failed write is ignored: the entry is lost and the program goes on.
-  (void)platform::writeStandardError(pieces);
+  (void)sink_(pieces);
 }
 
 }  // namespace scancommit

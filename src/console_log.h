@@ -14,6 +14,7 @@
 
 #include "captured_text.h"
 #include "failure.h"
+#include "platform.h"
 
 namespace scancommit {
 
@@ -62,7 +63,12 @@ enum class EntryHeader {
 
 class ConsoleLog {
  public:
+  // Where finished entries go: standard error, unless a test captures them.
+  using Sink = bool (*)(std::span<const std::string_view> pieces);
+
   constexpr ConsoleLog() = default;
+
+  void setSink(Sink sink);
 
   void setHeader(EntryHeader header);
 
@@ -80,6 +86,7 @@ class ConsoleLog {
  private:
   std::mutex lock_;
   EntryHeader header_ = EntryHeader::None;
+  Sink sink_ = &platform::writeStandardError;
 };
 
 // Bound to standard error before the program's entry runs.
