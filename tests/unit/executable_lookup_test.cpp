@@ -34,6 +34,10 @@ struct LookupCase {
   std::string expectedFailure;  // empty when a path is expected
 };
 
+void PrintTo(const LookupCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
 class LookupTable : public ::testing::TestWithParam<LookupCase> {};
 
 TEST_P(LookupTable, Finds) {

@@ -30,6 +30,10 @@ std::vector<std::string> withoutParsingEntries(const std::vector<std::string>& e
 const std::string kThirtyZeros(30, '0');
 const std::string kTwentyNines(23, '9');
 
+void PrintTo(const IntervalCase& c, std::ostream* os) {
+  *os << "[" << c.input.substr(0, 40) << "]";
+}
+
 class IntervalTable : public ::testing::TestWithParam<IntervalCase> {};
 
 TEST_P(IntervalTable, TotalAndEntries) {

@@ -16,6 +16,10 @@ struct RootCase {
   std::string expected;
 };
 
+void PrintTo(const RootCase& c, std::ostream* os) {
+  *os << "[" << c.value << "] with separator " << c.separator;
+}
+
 class RootTable : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(RootTable, Normalises) {
@@ -47,6 +51,10 @@ struct CleanCase {
   std::string path;
   std::string expected;
 };
+
+void PrintTo(const CleanCase& c, std::ostream* os) {
+  *os << "[" << c.path << "]";
+}
 
 class CleanTable : public ::testing::TestWithParam<CleanCase> {};
 
