@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.h"
+#include "printable.h"
 
 namespace scancommit {
 namespace {
@@ -31,7 +32,7 @@ const std::string kThirtyZeros(30, '0');
 const std::string kTwentyNines(23, '9');
 
 void PrintTo(const IntervalCase& c, std::ostream* os) {
-  *os << "[" << c.input.substr(0, 40) << "]";
+  *os << testing::printable(c.input);
 }
 
 class IntervalTable : public ::testing::TestWithParam<IntervalCase> {};

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "clean_path.h"
+#include "printable.h"
 #include "text.h"
 
 namespace scancommit {
@@ -17,7 +18,7 @@ struct RootCase {
 };
 
 void PrintTo(const RootCase& c, std::ostream* os) {
-  *os << "[" << c.value << "] with separator " << c.separator;
+  *os << testing::printable(c.value) << " with separator " << testing::printable({&c.separator, 1});
 }
 
 class RootTable : public ::testing::TestWithParam<RootCase> {};
