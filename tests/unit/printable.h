@@ -14,8 +14,8 @@ inline std::string printable(std::string_view text, std::size_t limit = 40) {
   for (char c : text.substr(0, limit)) {
     const auto byte = static_cast<unsigned char>(c);
     if ((byte >= '0' && byte <= '9') || (byte >= 'A' && byte <= 'Z') ||
-        (byte >= 'a' && byte <= 'z') || byte == '.' || byte == '/' || byte == ':' ||
-        byte == '_' || byte == '-') {
+        (byte >= 'a' && byte <= 'z') || byte == '.' || byte == '/' || byte == ':' || byte == '_' ||
+        byte == '-') {
       shown += c;
     } else {
       char escaped[4];
