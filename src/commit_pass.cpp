@@ -21,7 +21,7 @@ std::string exitStatusText(std::uint64_t exitCode) {
 namespace {
 
 // Locates the client afresh, runs it in ROOT and waits for it and its output.
-CommandResult runGit(std::vector<std::string> commandLine) {
+CommandResult runGit(const std::vector<std::string>& commandLine) {
   const LookupResult located =
       lookPath("git", platform::executableLookupRules(), platform::probeExecutable);
   if (located.failure) {
