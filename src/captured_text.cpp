@@ -8,8 +8,8 @@ namespace scancommit {
 namespace {
 // The first chunk is small because most captures are a few lines; later chunks double until
 // the cap, which bounds the unused tail of a huge capture.
-constexpr std::size_t kFirstChunkBytes = 64 * 1024;
-constexpr std::size_t kLargestChunkBytes = 16 * 1024 * 1024;
+constexpr std::size_t kFirstChunkBytes = std::size_t{64} * 1024;
+constexpr std::size_t kLargestChunkBytes = std::size_t{16} * 1024 * 1024;
 }  // namespace
 
 CapturedText::CapturedText(std::string text) {

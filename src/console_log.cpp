@@ -9,7 +9,7 @@ constinit ConsoleLog consoleLog;
 
 namespace {
 // Pieces at least this long are referred to instead of copied.
-constexpr std::size_t kReferThreshold = 64 * 1024;
+constexpr std::size_t kReferThreshold = std::size_t{64} * 1024;
 }  // namespace
 
 void EntryMessage::append(std::string_view bytes) {
