@@ -24,6 +24,11 @@ struct PassCase {
                       // with its address
 };
 
+// Shown by its name in test output.
+void PrintTo(const PassCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 std::string shownCommand(const Invocation& invocation) {
   if (invocation.arguments.size() == 4 && invocation.arguments[1] == "config" &&
       invocation.arguments[2] == "user.email") {

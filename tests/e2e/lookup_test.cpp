@@ -77,6 +77,11 @@ struct LookupCase {
   std::string failure;  // the status query's failure text, {t} as above; empty when it runs
 };
 
+// Shown by its name in test output.
+void PrintTo(const LookupCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const std::vector<LookupCase> kLookupCases = {
     {"NoClientOnThePath", "{t}/empty", {}, kNotFound},
     {"PathUnset", std::nullopt, {}, kNotFound},

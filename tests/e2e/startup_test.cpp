@@ -49,6 +49,11 @@ struct IntervalCase {
   std::string reported;  // the value of the SCAN_INTERVAL report
 };
 
+// Shown by its name in test output.
+void PrintTo(const IntervalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const std::vector<IntervalCase> kIntervalCases = {
     {"Empty", "", {"Parsing date part: \n", "Invalid date part: \n"}, "0"},
     {"WhiteSpaceAroundIsLeftToTheParser",
@@ -151,6 +156,11 @@ struct RootCase {
   std::string directory;  // where the client runs, relative to `work` ("" for `work` itself)
 };
 
+// Shown by its name in test output.
+void PrintTo(const RootCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
 const std::vector<RootCase> kRootCases = {
     {"AsGiven", "{w}", "{w}", ""},
     {"WhiteSpaceTrimmed", " \t{w}/a\r\n ", "{w}/a", "a"},
@@ -201,6 +211,11 @@ struct ZoneCase {
   std::string suffix;
   int offsetSeconds;
 };
+
+// Shown by its name in test output.
+void PrintTo(const ZoneCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 const std::vector<ZoneCase> kZoneCases = {
     {"Utc", "UTC", "Z", 0},
@@ -313,6 +328,11 @@ struct SignalCase {
   int signal;
   std::string statusScript;  // what the client does meanwhile
 };
+
+// Shown by its name in test output.
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
 
 class EndedFromOutsideTest : public ProgramTest,
                              public ::testing::WithParamInterface<SignalCase> {};

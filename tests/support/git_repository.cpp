@@ -119,10 +119,12 @@ void GitRepository::commitAll(const std::string& message) const {
 }
 
 HeadCommit GitRepository::head() const {
-  auto fields =
-      splitNul(check({"log", "-1", "--format=%H%x00%P%x00%an%x00%ae%x00%cn%x00%ce%x00%B"}));
-  if (fields.size() < 7)
-    fields.resize(7);
+  auto line = check({"log", "-1", "--format=%H%x00%P%x00%an%x00%ae%x00%cn%x00%ce"});
+  if (line.ends_with('\n'))
+    line.pop_back();
+  auto fields = splitNul(line);
+  if (fields.size() < 6)
+    fields.resize(6);
   HeadCommit commit;
   commit.hash = fields[0];
   std::string parents = fields[1];
@@ -138,7 +140,10 @@ HeadCommit GitRepository::head() const {
   commit.authorEmail = fields[3];
   commit.committerName = fields[4];
   commit.committerEmail = fields[5];
-  commit.message = fields[6];
+  // The message exactly as stored: what follows the first empty line of the commit object.
+  auto object = check({"cat-file", "commit", "HEAD"});
+  auto body = object.find("\n\n");
+  commit.message = body == std::string::npos ? std::string() : object.substr(body + 2);
   return commit;
 }
 

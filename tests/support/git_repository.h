@@ -22,7 +22,7 @@ Environment gitEnvironment(const std::filesystem::path& home, const std::filesys
 
 struct HeadCommit {
   std::string hash;
-  std::string message;
+  std::string message;  // exactly as stored
   std::string authorName, authorEmail;
   std::string committerName, committerEmail;
   std::vector<std::string> parents;
