@@ -237,6 +237,29 @@ TEST_F(CommitPassInvocationTest, EveryChildRunsInRootWithNullInputAndNothingInhe
   }
 }
 
+TEST_F(CommitPassInvocationTest, ChildrenAreSetUpAlikeWhenTheProgramLacksStandardStreams) {
+  // Without standard input and output of its own, the program must still give every child the
+  // null device as input and one capture for both output streams, and leak nothing into it.
+  auto environment = fakeEnvironment();
+  environment.set("FAKE_GIT_STATUS", kChanged);
+  environment.set("FAKE_GIT_COMMIT", "o:out\\n|e:err\\n");
+  auto& program = start(environment, {}, {.input = true, .output = true});
+  ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
+  auto passes = passMessages(finish());
+  ASSERT_GE(passes.size(), 1u);
+  EXPECT_EQ(passes[0], (Messages{"Changes detected\n", "Changes added to index: \n",
+                                 "Changes committed: out\nerr\n\n"}));
+  auto recorded = invocations();
+  ASSERT_GE(recorded.size(), 5u);
+  for (const auto& invocation : recorded) {
+    SCOPED_TRACE(commandLine(invocation));
+    EXPECT_EQ(invocation.stdinState, "eof");
+#ifndef _WIN32
+    EXPECT_EQ(invocation.descriptors, "");
+#endif
+  }
+}
+
 TEST_F(CommitPassInvocationTest, ChildrenGetTheProgramsEnvironment) {
   // The scripts themselves travel in the environment: a child without it would do nothing and
   // the pass would find no changes.

@@ -36,13 +36,18 @@ Environment ProgramTest::fakeEnvironment() const {
 }
 
 ProgramRun& ProgramTest::start(const Environment& environment,
-                               const std::filesystem::path& directory, StreamMode standardError) {
+                               const std::filesystem::path& directory, ClosedStreams closed) {
   ChildSpec spec;
   spec.program = programPath().string();
   spec.arguments = {spec.program};
   spec.environment = environment;
   spec.workingDirectory = directory.empty() ? temp.string() : directory.string();
-  spec.standardError = standardError;
+  if (closed.input)
+    spec.standardInput = StreamMode::Closed;
+  if (closed.output)
+    spec.standardOutput = StreamMode::Closed;
+  if (closed.error)
+    spec.standardError = StreamMode::Closed;
   run_ = std::make_unique<ProgramRun>(spec);
   return *run_;
 }

@@ -25,9 +25,19 @@ namespace scancommit::testing {
 std::filesystem::path programPath();
 std::filesystem::path fakeGitPath();
 
+#ifdef _WIN32
+inline const std::string kNotFound = "exec: \"git\": executable file not found in %PATH%";
+#else
 inline const std::string kNotFound = "exec: \"git\": executable file not found in $PATH";
+#endif
 inline const std::string kRefused =
     "exec: \"git\": cannot run executable found relative to current directory";
+
+// The program's standard streams are the null device (input) and pipes (output and error) unless
+// named here; those are not open at all in the program.
+struct ClosedStreams {
+  bool input = false, output = false, error = false;
+};
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -40,7 +50,7 @@ class ProgramTest : public ::testing::Test {
   // Starts the program with exactly `environment`, in `directory` (the temporary directory when
   // empty).
   ProgramRun& start(const Environment& environment, const std::filesystem::path& directory = {},
-                    StreamMode standardError = StreamMode::Capture);
+                    ClosedStreams closed = {});
   ProgramRun& run() { return *run_; }
   // Stops the run and checks what holds for every run.
   FinishedRun finish();

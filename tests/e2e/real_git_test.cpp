@@ -166,6 +166,28 @@ TEST_F(RealGitTest, ChangesMadeWhileRunningAreCommittedPassByPass) {
   expectCommittedBySystem(repository);
 }
 
+TEST_F(RealGitTest, FailedCommitLeavesTheChangesStaged) {
+  repository.init();
+  // A hook that rejects every commit: the fake client, run without arguments.
+  copyExecutable(fakeGitPath(), repository.directory() / ".git/hooks/pre-commit");
+  environment.set("FAKE_GIT_NOARGS", "e:rejected by the hook\\n|x:1");
+  writeFile(repository.directory() / "file.txt", "content\n");
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
+  auto finished = finish();
+
+  auto passes = passMessages(finished);
+  ASSERT_GE(passes.size(), 2u);
+  const Messages expected = {"Changes detected\n", "Changes added to index: \n",
+                             "Error executing doCommitAll: exit status 1\n"};
+  EXPECT_EQ(passes[0], expected) << shown(finished.log);
+  // The next pass starts over and finds the staged change again.
+  EXPECT_EQ(passes[1], expected);
+  EXPECT_EQ(repository.commitCount(), 1u);
+  EXPECT_EQ(repository.stagedChanges(), std::string("file.txt\0", 9));
+  EXPECT_EQ(repository.localConfig("user.name"), "system");
+}
+
 TEST_F(RealGitTest, DirectoryThatIsNoRepository) {
   std::filesystem::create_directories(temp / "plain");
   writeFile(temp / "plain/file.txt", "content\n");
@@ -200,7 +222,7 @@ TEST_F(RealGitTest, MissingRootIsReportedByItsCleanedName) {
 TEST_F(RealGitTest, KeepsCommittingWithoutStandardErrorFromTheStart) {
   repository.init();
   writeFile(repository.directory() / "file.txt", "content\n");
-  start(environment, {}, StreamMode::Closed);
+  start(environment, {}, {.error = true});
   ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 2; }));
   writeFile(repository.directory() / "file.txt", "more\n");
   ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 3; }));

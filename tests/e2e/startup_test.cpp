@@ -42,6 +42,25 @@ TEST_F(StartupTest, DefaultsWhenNeitherVariableIsSet) {
   EXPECT_EQ(recorded[0].cwd, std::filesystem::canonical("/tmp").string());
 }
 
+#ifndef _WIN32
+TEST_F(StartupTest, VariableNamesMatchExactly) {
+  auto environment = fakeEnvironment();
+  environment.unset("ROOT");
+  environment.unset("SCAN_INTERVAL");
+  environment.set("root", work.string());
+  environment.set("Root", work.string());
+  environment.set("scan_interval", "0");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
+  auto finished = finish();
+  auto startup = splitPasses(finished.log).startup;
+  ASSERT_EQ(startup.size(), 6u) << shown(finished.log);
+  EXPECT_EQ(startup[0], "Parsing date part: 1m\n");
+  EXPECT_EQ(startup[4], "ROOT: /tmp\n");
+  EXPECT_EQ(startup[5], "SCAN_INTERVAL: 60000\n");
+}
+#endif
+
 struct IntervalCase {
   std::string name;
   std::string value;  // SCAN_INTERVAL, exactly
@@ -171,6 +190,8 @@ const std::vector<RootCase> kRootCases = {
     {"Empty", "", ".", ""},
     {"OnlyWhiteSpace", " \t ", ".", ""},
     {"Relative", "a/../a/b/.", "a/b", "a/b"},
+    {"NonAsciiLetters", "{w}/na\xc3\xafve \xe6\x97\xa5", "{w}/na\xc3\xafve \xe6\x97\xa5",
+     "na\xc3\xafve \xe6\x97\xa5"},
 #ifndef _WIN32
     {"BackslashIsAnOrdinaryCharacter", "{w}/back\\slash", "{w}/back\\slash", "back\\slash"},
 #endif
@@ -307,6 +328,7 @@ TEST_F(StartupTest, EntryLinesCarryTheHeaderAndNothingElse) {
   auto parsed = parseLog(finished.log);
   ASSERT_FALSE(parsed.entries.empty());
   std::int64_t previous = -1;
+  bool finerThanMilliseconds = false;
   for (const auto& entry : parsed.entries) {
     EXPECT_TRUE(startsWithHeader(entry.header));
     EXPECT_NE(entry.message.front(), ' ') << entry.header << entry.message;
@@ -315,7 +337,9 @@ TEST_F(StartupTest, EntryLinesCarryTheHeaderAndNothingElse) {
       EXPECT_GT(previous - at, 86000000000LL) << "the time went back: " << entry.header;
     }
     previous = at;
+    finerThanMilliseconds = finerThanMilliseconds || at % 1000 != 0;
   }
+  EXPECT_TRUE(finerThanMilliseconds) << "no header shows microseconds:\n" << shown(finished.log);
   // The captured lines follow without a header, and an empty line closes the entry.
   EXPECT_NE(finished.log.find(" Changes committed: line 1\nline 2\n\n"), std::string::npos)
       << shown(finished.log);

@@ -25,9 +25,9 @@ struct ChildSpec {
   std::vector<std::string> arguments;  // argv, argv[0] included; just the program when empty
   Environment environment;             // exactly this environment
   std::string workingDirectory;        // empty: this process's own
+  StreamMode standardInput = StreamMode::Null;  // Null or Closed
   StreamMode standardOutput = StreamMode::Capture;
   StreamMode standardError = StreamMode::Capture;
-  // Standard input is always the null device.
 };
 
 struct ExitStatus {

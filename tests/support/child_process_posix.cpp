@@ -102,7 +102,11 @@ class PosixChild final : public ChildProcess {
       err = makePipe();
 
     SpawnSetup setup;
-    check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0), "open");
+    if (spec.standardInput == StreamMode::Closed) {
+      check(posix_spawn_file_actions_addclose(&setup.actions, 0), "close");
+    } else {
+      check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0), "open");
+    }
     connect(setup, 1, spec.standardOutput, out ? &*out : nullptr);
     connect(setup, 2, spec.standardError, err ? &*err : nullptr);
     if (!spec.workingDirectory.empty()) {
