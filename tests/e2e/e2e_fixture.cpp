@@ -37,18 +37,18 @@ Environment ProgramTest::fakeEnvironment() const {
 
 ProgramRun& ProgramTest::start(const Environment& environment,
                                const std::filesystem::path& directory, ClosedStreams closed) {
-  ChildSpec spec;
-  spec.program = programPath().string();
-  spec.arguments = {spec.program};
-  spec.environment = environment;
-  spec.workingDirectory = directory.empty() ? temp.string() : directory.string();
+  LaunchOptions options;
+  options.program = programPath().string();
+  options.arguments = {options.program};
+  options.environment = environment;
+  options.workingDirectory = directory.empty() ? temp.string() : directory.string();
   if (closed.input)
-    spec.standardInput = StreamMode::Closed;
+    options.standardInput = StreamMode::Closed;
   if (closed.output)
-    spec.standardOutput = StreamMode::Closed;
+    options.standardOutput = StreamMode::Closed;
   if (closed.error)
-    spec.standardError = StreamMode::Closed;
-  run_ = std::make_unique<ProgramRun>(spec);
+    options.standardError = StreamMode::Closed;
+  run_ = std::make_unique<ProgramRun>(options);
   return *run_;
 }
 

@@ -20,7 +20,7 @@ enum class StreamMode {
   Closed,   // not open at all in the child
 };
 
-struct ChildSpec {
+struct LaunchOptions {
   std::string program;                 // the file to run, as is (no search)
   std::vector<std::string> arguments;  // argv, argv[0] included; just the program when empty
   Environment environment;             // exactly this environment
@@ -41,7 +41,7 @@ struct ExitStatus {
 class ChildProcess {
  public:
   // Throws std::runtime_error when the program cannot be started.
-  static std::unique_ptr<ChildProcess> start(const ChildSpec& spec);
+  static std::unique_ptr<ChildProcess> start(const LaunchOptions& options);
   // Kills the child (and whatever it started) if it still runs, and reaps it.
   virtual ~ChildProcess() = default;
 
@@ -71,7 +71,7 @@ struct CommandResult {
 
 // Runs a program to its end, capturing both streams. Throws std::runtime_error when it cannot be
 // started or has not ended within `timeout`.
-CommandResult runCommand(const ChildSpec& spec,
+CommandResult runCommand(const LaunchOptions& options,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace scancommit::testing

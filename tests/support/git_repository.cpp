@@ -91,13 +91,13 @@ void GitRepository::init(bool firstCommit) {
 }
 
 CommandResult GitRepository::run(const std::vector<std::string>& arguments) const {
-  ChildSpec spec;
-  spec.program = git_.string();
-  spec.arguments.push_back("git");
-  spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-  spec.environment = environment_;
-  spec.workingDirectory = directory_.string();
-  return runCommand(spec);
+  LaunchOptions options;
+  options.program = git_.string();
+  options.arguments.push_back("git");
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.environment = environment_;
+  options.workingDirectory = directory_.string();
+  return runCommand(options);
 }
 
 std::string GitRepository::check(const std::vector<std::string>& arguments) const {
