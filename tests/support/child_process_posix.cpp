@@ -157,9 +157,14 @@ class PosixChild final : public ChildProcess {
   }
 
   ~PosixChild() override {
-    if (!status_) {
-      kill();
-      wait();
+    // wait() throws when waitpid fails; out of a destructor that would end the whole test
+    // program. A child that cannot be reaped any more is left as it is.
+    try {
+      if (!status_) {
+        kill();
+        wait();
+      }
+    } catch (...) {
     }
   }
 
