@@ -153,12 +153,16 @@ Environment ReliabilityTest::environment() const {
 ProgramRun& ReliabilityTest::launch(const Environment& environment, StreamMode error,
                                     std::string errorFile) {
   ChildSpec spec;
-  spec.program = programPath().string();
-  spec.arguments = {spec.program};
   spec.environment = environment;
-  spec.workingDirectory = temp.string();
   spec.standardError = error;
   spec.streamFile = std::move(errorFile);
+  return launch(std::move(spec));
+}
+
+ProgramRun& ReliabilityTest::launch(ChildSpec spec) {
+  spec.program = programPath().string();
+  spec.arguments = {spec.program};
+  spec.workingDirectory = temp.string();
   program_ = std::make_unique<ProgramRun>(spec);
   pid_ = findProgram(spec.program);
   EXPECT_NE(pid_, 0) << "the program's process was not found";

@@ -1,0 +1,77 @@
+// Thousands of passes back to back, each finding changes and running all five Git invocations:
+// the program's descriptors, memory and children must not grow with the number of passes.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "reliability_fixture.h"
+
+namespace scancommit::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class LongRunTest : public ReliabilityTest {};
+
+TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
+  constexpr std::size_t kWarmUp = 300;
+  constexpr std::size_t kPasses = 2000;
+  constexpr auto kLimit = 35s;
+
+  std::filesystem::create_directories(repository.directory());
+  client.useFake();
+  auto environment = this->environment();
+  // Recording every invocation would halve the number of passes; children's descriptors are
+  // checked elsewhere.
+  environment.unset("FAKE_GIT_RECORD");
+  environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
+  environment.set("FAKE_GIT_ADD", "o:added a.txt\\n");
+  environment.set("FAKE_GIT_COMMIT", "o:[main 1a2b3c4] Update\\n 1 file changed\\n|e:warning\\n");
+  launch(environment);
+
+  EntryCounter passes{std::string(kPassAnnouncement)};
+  std::size_t mostChildren = 0;
+  auto sampleChildren = [&] { mostChildren = std::max(mostChildren, childrenOf(pid()).size()); };
+  auto runUntil = [&](std::size_t count, Clock::time_point deadline) {
+    while (passes.update(program().log()) < count && Clock::now() < deadline &&
+           program().running()) {
+      program().waitUntil([](std::string_view) { return false; }, 50ms);
+      sampleChildren();
+    }
+    return passes.count() >= count;
+  };
+
+  const auto deadline = Clock::now() + kLimit;
+  ASSERT_TRUE(runUntil(kWarmUp, deadline)) << passes.count() << " passes";
+  const std::size_t descriptors = openDescriptors(pid());
+  const std::size_t resident = residentKiB(pid());
+
+  runUntil(kPasses, deadline);
+  ASSERT_TRUE(program().running());
+  // Slow hosts (sanitizers, emulators) get fewer passes in the time allowed; still thousands.
+  EXPECT_GE(passes.count(), kPasses / 2) << "too few passes to tell";
+  EXPECT_EQ(openDescriptors(pid()), descriptors) << "descriptors grew";
+  // One child at a time, reaped before the next: never a second one, finished or not.
+  EXPECT_LE(mostChildren, 1u) << "children accumulate (zombies)";
+  const std::size_t residentAtEnd = residentKiB(pid());
+  if (!kSanitized) {
+    EXPECT_LE(residentAtEnd, resident + 512)
+        << "resident memory grew from " << resident << " KiB to " << residentAtEnd << " KiB";
+  }
+  std::printf("%zu passes; %zu descriptors; %zu KiB resident after %zu passes, %zu KiB at end\n",
+              passes.count(), descriptors, resident, kWarmUp, residentAtEnd);
+
+  const auto finished = stop();
+  // Every complete pass ran all five steps and reported the commit.
+  const auto all = passMessages(finished);
+  ASSERT_GE(all.size(), kWarmUp);
+  for (const auto& pass : all) {
+    ASSERT_EQ(pass.size(), 3u);
+    ASSERT_EQ(pass[2], "Changes committed: [main 1a2b3c4] Update\n 1 file changed\nwarning\n\n");
+  }
+}
+
+}  // namespace
+}  // namespace scancommit::testing
