@@ -33,26 +33,34 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
 
   EntryCounter passes{std::string(kPassAnnouncement)};
   std::size_t mostChildren = 0;
-  auto sampleChildren = [&] { mostChildren = std::max(mostChildren, childrenOf(pid()).size()); };
+  // Descriptors change within a pass (the capture pipe); between passes only a leak moves them.
+  // The fewest seen over a stretch of the run is the between-passes count.
+  std::size_t fewestDescriptors = SIZE_MAX;
+  auto sample = [&] {
+    mostChildren = std::max(mostChildren, childrenOf(pid()).size());
+    fewestDescriptors = std::min(fewestDescriptors, openDescriptors(pid()));
+  };
   auto runUntil = [&](std::size_t count, Clock::time_point deadline) {
     while (passes.update(program().log()) < count && Clock::now() < deadline &&
            program().running()) {
-      program().waitUntil([](std::string_view) { return false; }, 50ms);
-      sampleChildren();
+      program().waitUntil([](std::string_view) { return false; }, 20ms);
+      sample();
     }
     return passes.count() >= count;
   };
 
   const auto deadline = Clock::now() + kLimit;
   ASSERT_TRUE(runUntil(kWarmUp, deadline)) << passes.count() << " passes";
-  const std::size_t descriptors = openDescriptors(pid());
+  const std::size_t descriptors = fewestDescriptors;
   const std::size_t resident = residentKiB(pid());
 
+  runUntil(kPasses * 9 / 10, deadline);
+  fewestDescriptors = SIZE_MAX;
   runUntil(kPasses, deadline);
   ASSERT_TRUE(program().running());
-  // Slow hosts (sanitizers, emulators) get fewer passes in the time allowed; still thousands.
+  // Slow hosts (sanitizers, emulators) get fewer passes in the time allowed; still a thousand.
   EXPECT_GE(passes.count(), kPasses / 2) << "too few passes to tell";
-  EXPECT_EQ(openDescriptors(pid()), descriptors) << "descriptors grew";
+  EXPECT_EQ(fewestDescriptors, descriptors) << "descriptors grew";
   // One child at a time, reaped before the next: never a second one, finished or not.
   EXPECT_LE(mostChildren, 1u) << "children accumulate (zombies)";
   const std::size_t residentAtEnd = residentKiB(pid());

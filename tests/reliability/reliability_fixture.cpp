@@ -1,5 +1,6 @@
 #include "reliability_fixture.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -32,12 +33,28 @@ void SwitchableClient::remove() {
   std::filesystem::remove(directory_ / "git");
 }
 
+std::string readProcessFile(pid_t pid, const char* name) {
+  // Plain reads: a stream would throw once the process goes away in the middle.
+  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return {};
+  }
+  std::string text;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  return got < 0 ? std::string() : text;
+}
+
 namespace {
 
 // The fields of /proc/<pid>/stat after the command name, which may hold blanks and parentheses.
 bool readStat(pid_t pid, ProcessInfo& info) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = readProcessFile(pid, "stat");
   const auto close = text.rfind(')');
   if (close == std::string::npos) {
     return false;
@@ -69,8 +86,7 @@ std::vector<ProcessInfo> childrenOf(pid_t parent) {
 }
 
 std::vector<std::string> commandLineOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/cmdline");
-  std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  const std::string text = readProcessFile(pid, "cmdline");
   std::vector<std::string> arguments;
   std::size_t start = 0;
   while (start < text.size()) {
@@ -104,7 +120,7 @@ std::size_t openDescriptors(pid_t pid) {
 }
 
 std::size_t residentKiB(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/status");
+  std::istringstream file(readProcessFile(pid, "status"));
   std::string line;
   while (std::getline(file, line)) {
     if (line.starts_with("VmRSS:")) {

@@ -42,6 +42,9 @@ struct ProcessInfo {
   char state = '?';  // R, S, D, Z, T, ...
 };
 
+// The content of a file under /proc/<pid>/; empty once the process is gone.
+std::string readProcessFile(pid_t pid, const char* name);
+
 std::vector<ProcessInfo> childrenOf(pid_t parent);
 // The arguments a process was started with; empty once it is gone.
 std::vector<std::string> commandLineOf(pid_t pid);
