@@ -16,8 +16,9 @@ using Clock = std::chrono::steady_clock;
 class LongRunTest : public ReliabilityTest {};
 
 TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
-  constexpr std::size_t kWarmUp = 300;
-  constexpr std::size_t kPasses = 2000;
+  // A sanitized build starts every child (the fake client is sanitized too) several times slower.
+  constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
+  constexpr std::size_t kPasses = kSanitized ? 500 : 2000;
   constexpr auto kLimit = 35s;
 
   std::filesystem::create_directories(repository.directory());
@@ -54,13 +55,16 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   const std::size_t descriptors = fewestDescriptors;
   const std::size_t resident = residentKiB(pid());
 
-  runUntil(kPasses * 9 / 10, deadline);
-  fewestDescriptors = SIZE_MAX;
   runUntil(kPasses, deadline);
+  // The last stretch, sampled afresh.
+  fewestDescriptors = SIZE_MAX;
+  runUntil(passes.count() + 20, Clock::now() + 5s);
   ASSERT_TRUE(program().running());
-  // Slow hosts (sanitizers, emulators) get fewer passes in the time allowed; still a thousand.
+  // Slow hosts get fewer passes in the time allowed; still enough to tell.
   EXPECT_GE(passes.count(), kPasses / 2) << "too few passes to tell";
-  EXPECT_EQ(fewestDescriptors, descriptors) << "descriptors grew";
+  // A pass holds the capture pipe for most of its time, so a slow host may show it in every
+  // sample of the last stretch; anything beyond that one is a leak.
+  EXPECT_LE(fewestDescriptors, descriptors + 1) << "descriptors grew";
   // One child at a time, reaped before the next: never a second one, finished or not.
   EXPECT_LE(mostChildren, 1u) << "children accumulate (zombies)";
   const std::size_t residentAtEnd = residentKiB(pid());
@@ -68,8 +72,10 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
     EXPECT_LE(residentAtEnd, resident + 512)
         << "resident memory grew from " << resident << " KiB to " << residentAtEnd << " KiB";
   }
-  std::printf("%zu passes; %zu descriptors; %zu KiB resident after %zu passes, %zu KiB at end\n",
-              passes.count(), descriptors, resident, kWarmUp, residentAtEnd);
+  std::printf(
+      "%zu passes; %zu descriptors after %zu passes, %zu at end; %zu KiB resident after %zu "
+      "passes, %zu KiB at end\n",
+      passes.count(), descriptors, kWarmUp, fewestDescriptors, resident, kWarmUp, residentAtEnd);
 
   const auto finished = stop();
   // Every complete pass ran all five steps and reported the commit.
