@@ -65,6 +65,61 @@ std::string systemText(DWORD code) {
   return text;
 }
 
+namespace {
+
+// 100-nanosecond ticks of a FILETIME as one number.
+std::uint64_t ticksOf(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+}  // namespace
+
+platform::LocalTime localTimeAt(const FILETIME& instant) {
+  const std::uint64_t utcTicks = ticksOf(instant);
+
+  SYSTEMTIME utc;
+  FileTimeToSystemTime(&instant, &utc);
+
+  // The zone's rules for the year of this instant give the offset in force at this instant,
+  // daylight saving included. (SystemTimeToTzSpecificLocalTimeEx would do the same in one call,
+  // but Wine lacks it.) Without a zone the time stays UTC.
+  SYSTEMTIME local = utc;
+  TIME_ZONE_INFORMATION zone{};
+  if (!GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
+      !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) {
+    local = utc;
+  }
+
+  // The offset is the difference between the local and the universal reading of the same
+  // instant. SYSTEMTIME holds milliseconds, so both sides are compared at that resolution; the
+  // offset of any zone is a whole number of seconds.
+  FILETIME localAsFileTime;
+  std::int64_t offsetSeconds = 0;
+  if (SystemTimeToFileTime(&local, &localAsFileTime)) {
+    FILETIME utcAsFileTime;
+    SystemTimeToFileTime(&utc, &utcAsFileTime);
+    const std::int64_t difference = static_cast<std::int64_t>(ticksOf(localAsFileTime)) -
+                                    static_cast<std::int64_t>(ticksOf(utcAsFileTime));
+    offsetSeconds = difference / kTicksPerSecond;
+  } else {
+    local = utc;
+  }
+
+  platform::LocalTime result;
+  result.year = local.wYear;
+  result.month = local.wMonth;
+  result.day = local.wDay;
+  result.hour = local.wHour;
+  result.minute = local.wMinute;
+  result.second = local.wSecond;
+  // The fraction of the second is the same in every zone; cut it from the precise reading.
+  result.microsecond = static_cast<int>((utcTicks % kTicksPerSecond) / 10);
+  result.utcOffsetSeconds = static_cast<int>(offsetSeconds);
+  return result;
+}
+
 }  // namespace scancommit::win32
 
 namespace scancommit::platform {
@@ -105,60 +160,10 @@ char pathSeparator() {
   return '\\';
 }
 
-namespace {
-
-// 100-nanosecond ticks of a FILETIME as one number.
-std::uint64_t ticksOf(const FILETIME& time) {
-  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
-}
-
-constexpr std::int64_t kTicksPerSecond = 10'000'000;
-
-}  // namespace
-
 LocalTime localNow() {
   FILETIME utcNow;
   GetSystemTimePreciseAsFileTime(&utcNow);
-  const std::uint64_t utcTicks = ticksOf(utcNow);
-
-  SYSTEMTIME utc;
-  FileTimeToSystemTime(&utcNow, &utc);
-
-  // The dynamic zone information carries the rules of every year, so the offset is the one in
-  // force at this instant, daylight saving included. Without a zone the time stays UTC.
-  SYSTEMTIME local = utc;
-  DYNAMIC_TIME_ZONE_INFORMATION zone{};
-  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID ||
-      !SystemTimeToTzSpecificLocalTimeEx(&zone, &utc, &local)) {
-    local = utc;
-  }
-
-  // The offset is the difference between the local and the universal reading of the same
-  // instant. SYSTEMTIME holds milliseconds, so both sides are compared at that resolution; the
-  // offset of any zone is a whole number of seconds.
-  FILETIME localAsFileTime;
-  std::int64_t offsetSeconds = 0;
-  if (SystemTimeToFileTime(&local, &localAsFileTime)) {
-    FILETIME utcAsFileTime;
-    SystemTimeToFileTime(&utc, &utcAsFileTime);
-    const std::int64_t difference = static_cast<std::int64_t>(ticksOf(localAsFileTime)) -
-                                    static_cast<std::int64_t>(ticksOf(utcAsFileTime));
-    offsetSeconds = difference / kTicksPerSecond;
-  } else {
-    local = utc;
-  }
-
-  LocalTime result;
-  result.year = local.wYear;
-  result.month = local.wMonth;
-  result.day = local.wDay;
-  result.hour = local.wHour;
-  result.minute = local.wMinute;
-  result.second = local.wSecond;
-  // The fraction of the second is the same in every zone; cut it from the precise reading.
-  result.microsecond = static_cast<int>((utcTicks % kTicksPerSecond) / 10);
-  result.utcOffsetSeconds = static_cast<int>(offsetSeconds);
-  return result;
+  return localTimeAt(utcNow);
 }
 
 namespace {

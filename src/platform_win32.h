@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
+
 namespace scancommit::win32 {
 
 // UTF-8 and UTF-16 conversions. Invalid sequences become U+FFFD, so every text converts.
@@ -19,6 +21,10 @@ std::string toUtf8(std::wstring_view utf16);
 // The system's message for an error code, without trailing line breaks. Codes without a message
 // give "system error N".
 std::string systemText(DWORD code);
+
+// The wall-clock reading of the UTC instant `instant` in the configured time zone, with the offset
+// in force at that instant (daylight saving included); UTC when no zone can be determined.
+platform::LocalTime localTimeAt(const FILETIME& instant);
 
 // Removes every CR and LF at the end of `text`.
 std::wstring withoutTrailingLineBreaks(std::wstring text);
