@@ -26,10 +26,10 @@ enum class PathStyle { Posix, Windows };
 struct LookupRules {
   PathStyle style = PathStyle::Posix;
   char listSeparator = ':';
-  bool quotedEntries = false;      // entries split outside double quotes, the quotes removed
-  bool skipEmptyEntries = false;   // otherwise an empty entry names the current directory
+  bool quotedEntries = false;     // entries split outside double quotes, the quotes removed
+  bool skipEmptyEntries = false;  // otherwise an empty entry names the current directory
   bool currentDirectoryFirst = false;
-  std::vector<std::string> extensions;  // tried in order; empty means the bare name alone
+  std::vector<std::string> extensions;    // tried in order; empty means the bare name alone
   std::optional<std::string> searchPath;  // the PATH value; absent means no entries
   std::string searchPathName = "$PATH";   // how failure texts name the search path
 };

@@ -31,7 +31,7 @@ struct LocalTime {
   int hour = 0;
   int minute = 0;
   int second = 0;
-  int microsecond = 0;     // cut, not rounded, from the clock's finer resolution
+  int microsecond = 0;       // cut, not rounded, from the clock's finer resolution
   int utcOffsetSeconds = 0;  // east of UTC is positive
 };
 LocalTime localNow();

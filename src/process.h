@@ -32,9 +32,9 @@ struct StartFailure {
 
 // How a child ended.
 struct ChildEnd {
-  bool exited = true;                 // false: ended by a signal (POSIX only)
-  std::uint64_t exitCode = 0;         // when exited
-  std::string signalDescription;      // when not exited, e.g. "Killed"
+  bool exited = true;             // false: ended by a signal (POSIX only)
+  std::uint64_t exitCode = 0;     // when exited
+  std::string signalDescription;  // when not exited, e.g. "Killed"
 };
 
 struct ChildRun {

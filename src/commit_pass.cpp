@@ -1,0 +1,116 @@
+#include "commit_pass.h"
+
+#include <cstdio>
+#include <vector>
+
+#include "console_log.h"
+#include "process.h"
+#include "settings.h"
+
+namespace scancommit {
+
+std::string exitStatusText(std::uint64_t exitCode) {
+  if (exitCode < 65536) {
+    return "exit status " + std::to_string(exitCode);
+  }
+  char hex[32];
+  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(exitCode));
+  return std::string("exit status 0x") + hex;
+}
+
+namespace {
+
+// Locates the client afresh, runs it in ROOT and waits for it and its output.
+CommandResult runGit(std::vector<std::string> commandLine) {
+  const LookupResult located =
+      lookPath("git", platform::executableLookupRules(), platform::probeExecutable);
+  if (located.failure) {
+    return {{}, located.failure};
+  }
+
+  platform::ChildRun run = platform::runChild(located.path, commandLine, ROOT);
+  if (run.startFailure) {
+    const std::string& systemText = run.startFailure->systemText;
+    if (run.startFailure->step == platform::StartFailure::Step::WorkingDirectory) {
+      return {{}, Failure{"chdir " + ROOT + ": " + systemText}};
+    }
+    return {{}, Failure{"fork/exec " + located.path + ": " + systemText}};
+  }
+  if (!run.end.exited) {
+    return {std::move(run.output), Failure{"signal: " + run.end.signalDescription}};
+  }
+  if (run.end.exitCode != 0) {
+    return {std::move(run.output), Failure{exitStatusText(run.end.exitCode)}};
+  }
+  return {std::move(run.output), std::nullopt};
+}
+
+}  // namespace
+
+CommandResult doStatus() {
+  return runGit({"git", "status", "-s"});
+}
+
+CommandResult doAddAll() {
+  return runGit({"git", "add", "."});
+}
+
+CommandResult setUsername() {
+  return runGit({"git", "config", "user.name", kCommitterName});
+}
+
+CommandResult setEmail() {
+  return runGit({"git", "config", "user.email", kCommitterEmail});
+}
+
+CommandResult doCommit() {
+  return runGit({"git", "commit", "-am", "Update"});
+}
+
+CommandResult setIdentity() {
+  CommandResult res = setUsername();
+  if (res.failure) {
+    consoleLog.writeJoined({"Error executing setUsername:", *res.failure});
+    return res;
+  }
+  res = setEmail();
+  if (res.failure) {
+    consoleLog.writeJoined({"Error executing setEmail:", *res.failure});
+    return res;
+  }
+  return {};
+}
+
+void doRun() {
+  const CommandResult status = doStatus();
+  if (status.failure) {
+    consoleLog.writeJoined({"Error executing doStatus:", *status.failure});
+    return;
+  }
+  if (status.text.empty()) {
+    consoleLog.writeFormatted("Nothing to commit");
+    return;
+  }
+  consoleLog.writeJoined({"Changes detected"});
+
+  CommandResult res = doAddAll();
+  if (res.failure) {
+    consoleLog.writeJoined({"Error executing doAddAll:", *res.failure});
+    return;
+  }
+  consoleLog.writeJoined({"Changes added to index:", res.text});
+
+  // A failed identity is reported, and the commit is attempted all the same.
+  if (const CommandResult identity = setIdentity(); identity.failure) {
+    consoleLog.writeJoined({"Error setting identity:", *identity.failure});
+  }
+
+  res = doCommit();
+  if (res.failure) {
+    consoleLog.writeJoined({"Error executing doCommitAll:", *res.failure});
+    return;
+  }
+  consoleLog.writeJoined({"Changes committed:", res.text});
+}
+
+}  // namespace scancommit

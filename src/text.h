@@ -1,0 +1,21 @@
+#pragma once
+
+// Text helpers on UTF-8 byte strings.
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace scancommit {
+
+// Removes characters with the Unicode White_Space property from both ends. Bytes that are not
+// such a character (invalid UTF-8 included) stop the trim.
+std::string_view trimWhiteSpace(std::string_view text);
+
+// Splits at every occurrence of `separator`, keeping empty pieces: k separators give k + 1 pieces.
+std::vector<std::string_view> splitAt(std::string_view text, char separator);
+
+// Every occurrence of `from` replaced by `to`.
+std::string replaceAll(std::string_view text, char from, char to);
+
+}  // namespace scancommit

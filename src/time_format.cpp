@@ -1,0 +1,58 @@
+#include "time_format.h"
+
+#include <cstdlib>
+
+namespace scancommit {
+
+namespace {
+
+void appendDigits(std::string& out, long long value, int width) {
+  std::string digits = std::to_string(value);
+  if (static_cast<int>(digits.size()) < width) {
+    out.append(width - digits.size(), '0');
+  }
+  out += digits;
+}
+
+}  // namespace
+
+std::string formatTimeOfDay(const platform::LocalTime& time) {
+  std::string out;
+  out.reserve(15);
+  appendDigits(out, time.hour, 2);
+  out += ':';
+  appendDigits(out, time.minute, 2);
+  out += ':';
+  appendDigits(out, time.second, 2);
+  out += '.';
+  appendDigits(out, time.microsecond, 6);
+  return out;
+}
+
+std::string formatRfc3339(const platform::LocalTime& time) {
+  std::string out;
+  out.reserve(25);
+  appendDigits(out, time.year, 4);
+  out += '-';
+  appendDigits(out, time.month, 2);
+  out += '-';
+  appendDigits(out, time.day, 2);
+  out += 'T';
+  appendDigits(out, time.hour, 2);
+  out += ':';
+  appendDigits(out, time.minute, 2);
+  out += ':';
+  appendDigits(out, time.second, 2);
+  if (time.utcOffsetSeconds == 0) {
+    out += 'Z';
+    return out;
+  }
+  out += time.utcOffsetSeconds > 0 ? '+' : '-';
+  const int offsetMinutes = std::abs(time.utcOffsetSeconds) / 60;
+  appendDigits(out, offsetMinutes / 60, 2);
+  out += ':';
+  appendDigits(out, offsetMinutes % 60, 2);
+  return out;
+}
+
+}  // namespace scancommit
