@@ -5,10 +5,13 @@
 namespace scancommit::testing {
 namespace {
 
+// Absolute by the rules of the system the tests run on: a cross-built test under Wine gets the
+// build's paths in host form ("/work/..."), which Windows reads as relative to the current drive;
+// made absolute they gain that drive ("Z:\\work\\...").
 std::filesystem::path fromEnvironmentOr(const char* name, const char* fallback) {
   if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
-    return value;
-  return fallback;
+    return std::filesystem::absolute(value);
+  return std::filesystem::absolute(fallback);
 }
 
 }  // namespace
@@ -37,18 +40,18 @@ Environment ProgramTest::fakeEnvironment() const {
 
 ProgramRun& ProgramTest::start(const Environment& environment,
                                const std::filesystem::path& directory, ClosedStreams closed) {
-  ChildSpec spec;
-  spec.program = programPath().string();
-  spec.arguments = {spec.program};
-  spec.environment = environment;
-  spec.workingDirectory = directory.empty() ? temp.string() : directory.string();
+  LaunchOptions options;
+  options.program = programPath().string();
+  options.arguments = {options.program};
+  options.environment = environment;
+  options.workingDirectory = directory.empty() ? temp.string() : directory.string();
   if (closed.input)
-    spec.standardInput = StreamMode::Closed;
+    options.standardInput = StreamMode::Closed;
   if (closed.output)
-    spec.standardOutput = StreamMode::Closed;
+    options.standardOutput = StreamMode::Closed;
   if (closed.error)
-    spec.standardError = StreamMode::Closed;
-  run_ = std::make_unique<ProgramRun>(spec);
+    options.standardError = StreamMode::Closed;
+  run_ = std::make_unique<ProgramRun>(options);
   return *run_;
 }
 

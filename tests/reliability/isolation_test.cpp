@@ -28,7 +28,7 @@ TEST_P(ChildStreamsTest, ChildInheritsOnlyItsStandardStreams) {
   const OwnStreams& own = GetParam();
   std::filesystem::create_directories(repository.directory());
   client.useFake();
-  ChildSpec spec;
+  LaunchOptions spec;
   spec.environment = environment();
   spec.environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   spec.standardInput = own.input;

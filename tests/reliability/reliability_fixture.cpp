@@ -168,14 +168,14 @@ Environment ReliabilityTest::environment() const {
 
 ProgramRun& ReliabilityTest::launch(const Environment& environment, StreamMode error,
                                     std::string errorFile) {
-  ChildSpec spec;
+  LaunchOptions spec;
   spec.environment = environment;
   spec.standardError = error;
   spec.streamFile = std::move(errorFile);
   return launch(std::move(spec));
 }
 
-ProgramRun& ReliabilityTest::launch(ChildSpec spec) {
+ProgramRun& ReliabilityTest::launch(LaunchOptions spec) {
   spec.program = programPath().string();
   spec.arguments = {spec.program};
   spec.workingDirectory = temp.string();

@@ -97,7 +97,7 @@ class ReliabilityTest : public ProgramTest {
   ProgramRun& launch(const Environment& environment, StreamMode error = StreamMode::Capture,
                      std::string errorFile = {});
   // The same with every stream as `spec` says; its program and working directory are filled in.
-  ProgramRun& launch(ChildSpec spec);
+  ProgramRun& launch(LaunchOptions spec);
   ProgramRun& program() { return *program_; }
   pid_t pid() const { return pid_; }
   // Stops the program and checks what holds for every run: it was still running, and it wrote

@@ -11,14 +11,14 @@ std::string ExitStatus::describe() const {
   return "signal " + std::to_string(signal);
 }
 
-CommandResult runCommand(const ChildSpec& spec, std::chrono::milliseconds timeout) {
-  auto child = ChildProcess::start(spec);
+CommandResult runCommand(const LaunchOptions& options, std::chrono::milliseconds timeout) {
+  auto child = ChildProcess::start(options);
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {
     auto now = std::chrono::steady_clock::now();
     if (now >= deadline) {
       child->kill();
-      throw std::runtime_error("timed out: " + spec.program);
+      throw std::runtime_error("timed out: " + options.program);
     }
     auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
     if (!child->pump(std::min(left, std::chrono::milliseconds(200))))

@@ -18,10 +18,10 @@ enum class StreamMode {
   Capture,  // a pipe that this process reads
   Null,     // the null device
   Closed,   // not open at all in the child
-  File,     // an output stream on the file ChildSpec::streamFile names (POSIX), e.g. /dev/full
+  File,     // an output stream on the file LaunchOptions::streamFile names (POSIX), e.g. /dev/full
 };
 
-struct ChildSpec {
+struct LaunchOptions {
   std::string program;                 // the file to run, as is (no search)
   std::vector<std::string> arguments;  // argv, argv[0] included; just the program when empty
   Environment environment;             // exactly this environment
@@ -43,7 +43,7 @@ struct ExitStatus {
 class ChildProcess {
  public:
   // Throws std::runtime_error when the program cannot be started.
-  static std::unique_ptr<ChildProcess> start(const ChildSpec& spec);
+  static std::unique_ptr<ChildProcess> start(const LaunchOptions& options);
   // Kills the child (and whatever it started) if it still runs, and reaps it.
   virtual ~ChildProcess() = default;
 
@@ -73,7 +73,7 @@ struct CommandResult {
 
 // Runs a program to its end, capturing both streams. Throws std::runtime_error when it cannot be
 // started or has not ended within `timeout`.
-CommandResult runCommand(const ChildSpec& spec,
+CommandResult runCommand(const LaunchOptions& options,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace scancommit::testing

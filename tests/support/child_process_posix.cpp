@@ -99,23 +99,23 @@ void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe,
 
 class PosixChild final : public ChildProcess {
  public:
-  explicit PosixChild(const ChildSpec& spec) {
+  explicit PosixChild(const LaunchOptions& options) {
     std::optional<Pipe> out, err;
-    if (spec.standardOutput == StreamMode::Capture)
+    if (options.standardOutput == StreamMode::Capture)
       out = makePipe();
-    if (spec.standardError == StreamMode::Capture)
+    if (options.standardError == StreamMode::Capture)
       err = makePipe();
 
     SpawnSetup setup;
-    if (spec.standardInput == StreamMode::Closed) {
+    if (options.standardInput == StreamMode::Closed) {
       check(posix_spawn_file_actions_addclose(&setup.actions, 0), "close");
     } else {
       check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0), "open");
     }
-    connect(setup, 1, spec.standardOutput, out ? &*out : nullptr, spec.streamFile);
-    connect(setup, 2, spec.standardError, err ? &*err : nullptr, spec.streamFile);
-    if (!spec.workingDirectory.empty()) {
-      check(posix_spawn_file_actions_addchdir_np(&setup.actions, spec.workingDirectory.c_str()),
+    connect(setup, 1, options.standardOutput, out ? &*out : nullptr, options.streamFile);
+    connect(setup, 2, options.standardError, err ? &*err : nullptr, options.streamFile);
+    if (!options.workingDirectory.empty()) {
+      check(posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory.c_str()),
             "chdir");
     }
     // Only 0 to 2 reach the program, whatever this process has open without close-on-exec.
@@ -134,15 +134,15 @@ class PosixChild final : public ChildProcess {
                                                         POSIX_SPAWN_SETPGROUP),
         "flags");
 
-    std::vector<std::string> argumentTexts = spec.arguments;
+    std::vector<std::string> argumentTexts = options.arguments;
     if (argumentTexts.empty())
-      argumentTexts.push_back(spec.program);
+      argumentTexts.push_back(options.program);
     std::vector<char*> argv;
     for (auto& argument : argumentTexts)
       argv.push_back(argument.data());
     argv.push_back(nullptr);
     std::vector<std::string> environmentTexts;
-    for (const auto& [name, value] : spec.environment.variables()) {
+    for (const auto& [name, value] : options.environment.variables()) {
       environmentTexts.push_back(name + "=" + value);
     }
     std::vector<char*> envp;
@@ -150,10 +150,10 @@ class PosixChild final : public ChildProcess {
       envp.push_back(entry.data());
     envp.push_back(nullptr);
 
-    int error = ::posix_spawn(&pid_, spec.program.c_str(), &setup.actions, &setup.attributes,
+    int error = ::posix_spawn(&pid_, options.program.c_str(), &setup.actions, &setup.attributes,
                               argv.data(), envp.data());
     if (error != 0) {
-      throw std::runtime_error("cannot start " + spec.program + ": " + ::strerror(error));
+      throw std::runtime_error("cannot start " + options.program + ": " + ::strerror(error));
     }
     if (out)
       outRead_ = std::move(out->read);
@@ -263,8 +263,8 @@ class PosixChild final : public ChildProcess {
 
 }  // namespace
 
-std::unique_ptr<ChildProcess> ChildProcess::start(const ChildSpec& spec) {
-  return std::make_unique<PosixChild>(spec);
+std::unique_ptr<ChildProcess> ChildProcess::start(const LaunchOptions& options) {
+  return std::make_unique<PosixChild>(options);
 }
 
 }  // namespace scancommit::testing

@@ -77,8 +77,8 @@ Environment gitEnvironment(const std::filesystem::path& home,
 
 GitRepository::GitRepository(std::filesystem::path directory, Environment environment)
     : directory_(std::move(directory)), environment_(std::move(environment)), git_(findRealGit()) {
-  if (git_.empty())
-    throw std::runtime_error("no git on PATH");
+  // Without a client every operation fails; the tests that need one skip before using it (a
+  // Windows build run under Wine has none).
 }
 
 void GitRepository::init(bool firstCommit) {
@@ -91,13 +91,13 @@ void GitRepository::init(bool firstCommit) {
 }
 
 CommandResult GitRepository::run(const std::vector<std::string>& arguments) const {
-  ChildSpec spec;
-  spec.program = git_.string();
-  spec.arguments.push_back("git");
-  spec.arguments.insert(spec.arguments.end(), arguments.begin(), arguments.end());
-  spec.environment = environment_;
-  spec.workingDirectory = directory_.string();
-  return runCommand(spec);
+  LaunchOptions options;
+  options.program = git_.string();
+  options.arguments.push_back("git");
+  options.arguments.insert(options.arguments.end(), arguments.begin(), arguments.end());
+  options.environment = environment_;
+  options.workingDirectory = directory_.string();
+  return runCommand(options);
 }
 
 std::string GitRepository::check(const std::vector<std::string>& arguments) const {

@@ -27,7 +27,7 @@ std::chrono::milliseconds defaultWait() {
   return std::chrono::milliseconds(15000 * scale);
 }
 
-ProgramRun::ProgramRun(const ChildSpec& spec) : child_(ChildProcess::start(spec)) {}
+ProgramRun::ProgramRun(const LaunchOptions& options) : child_(ChildProcess::start(options)) {}
 
 ProgramRun::~ProgramRun() = default;
 

@@ -29,7 +29,7 @@ struct FinishedRun {
 
 class ProgramRun {
  public:
-  explicit ProgramRun(const ChildSpec& spec);
+  explicit ProgramRun(const LaunchOptions& options);
   ~ProgramRun();
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
