@@ -34,15 +34,15 @@ std::string cleanPath(std::string_view path) {
     elements.push_back(element);
   }
 
-  std::string cleaned = rooted ? "/" : "";
+  if (elements.empty()) {
+    return rooted ? "/" : ".";
+  }
+  std::string cleaned;
   for (std::size_t i = 0; i < elements.size(); ++i) {
-    if (i > 0) {
+    if (rooted || i > 0) {
       cleaned += '/';
     }
     cleaned += elements[i];
-  }
-  if (cleaned.empty()) {
-    cleaned = ".";
   }
   return cleaned;
 }

@@ -5,10 +5,13 @@
 namespace scancommit::testing {
 namespace {
 
+// Absolute by the rules of the system the tests run on: a cross-built test under Wine gets the
+// build's paths in host form ("/work/..."), which Windows reads as relative to the current drive;
+// made absolute they gain that drive ("Z:\\work\\...").
 std::filesystem::path fromEnvironmentOr(const char* name, const char* fallback) {
   if (const char* value = std::getenv(name); value != nullptr && *value != '\0')
-    return value;
-  return fallback;
+    return std::filesystem::absolute(value);
+  return std::filesystem::absolute(fallback);
 }
 
 }  // namespace

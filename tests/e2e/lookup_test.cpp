@@ -184,10 +184,22 @@ TEST_F(LookupTest, MissingRootFailsBeforeAnyChildStarts) {
   auto finished = finish();
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u);
-  const std::string expected = "Error executing doStatus: chdir " + (temp / "missing").string() +
-                               ": No such file or directory\n";
+  // ROOT as reported: "/" for every separator. The system text is the system's own; Windows
+  // and Wine word it differently, so there it is only checked to be there.
+  const std::string failure =
+      "Error executing doStatus: chdir " + (temp / "missing").generic_string() + ": ";
+#ifdef _WIN32
+  for (const auto& pass : {passes[0], passes[1]}) {
+    ASSERT_EQ(pass.size(), 1u) << shown(finished.log);
+    EXPECT_TRUE(pass[0].starts_with(failure)) << shown(finished.log);
+    EXPECT_GT(pass[0].size(), failure.size() + 1);
+    EXPECT_FALSE(pass[0].ends_with("\r\n")) << "the system text kept its line break";
+  }
+#else
+  const std::string expected = failure + "No such file or directory\n";
   EXPECT_EQ(passes[0], std::vector<std::string>{expected}) << shown(finished.log);
   EXPECT_EQ(passes[1], std::vector<std::string>{expected});
+#endif
   EXPECT_TRUE(invocations().empty());
 }
 
@@ -206,6 +218,9 @@ TEST_F(LookupTest, ClientInstalledAndRemovedWhileRunning) {
   finish();
 }
 
+#ifndef _WIN32
+// Windows does not let a running program's file be deleted, so the client cannot remove itself;
+// ClientInstalledAndRemovedWhileRunning covers removal between passes there.
 TEST_F(LookupTest, ClientRemovedWithinAPass) {
   plant(clientIn("bin"), Plant::Client);
   auto environment = environmentWithPath("{t}/bin");
@@ -223,6 +238,7 @@ TEST_F(LookupTest, ClientRemovedWithinAPass) {
   EXPECT_EQ(passes[1], std::vector<std::string>{"Error executing doStatus: " + kNotFound + "\n"});
   EXPECT_EQ(invocations().size(), 1u);
 }
+#endif  // !_WIN32
 
 }  // namespace
 }  // namespace scancommit::testing

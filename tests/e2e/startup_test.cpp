@@ -123,7 +123,8 @@ TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
   auto startup = splitPasses(finished.log).startup;
   Messages expected = c.parserEntries;
   expected.push_back("Input args parsed as:\n");
-  expected.push_back("ROOT: " + work.string() + "\n");
+  // Reported with "/" for every separator (on Windows the backslashes become slashes).
+  expected.push_back("ROOT: " + work.generic_string() + "\n");
   expected.push_back("SCAN_INTERVAL: " + c.reported + "\n");
   EXPECT_EQ(startup, expected) << shown(finished.log);
 }
@@ -186,14 +187,18 @@ const std::vector<RootCase> kRootCases = {
     {"UnicodeWhiteSpaceTrimmed", "\xc2\xa0\xe3\x80\x80{w}/a\xe3\x80\x80\xc2\xa0", "{w}/a", "a"},
     {"BlanksInsideKept", " {w}/with blank ", "{w}/with blank", "with blank"},
     {"Cleaned", "{w}//a/./b/../b/", "{w}/a/b", "a/b"},
-    {"DotDotAtTheRootDropped", "/..{w}/a", "{w}/a", "a"},
     {"Empty", "", ".", ""},
     {"OnlyWhiteSpace", " \t ", ".", ""},
     {"Relative", "a/../a/b/.", "a/b", "a/b"},
     {"NonAsciiLetters", "{w}/na\xc3\xafve \xe6\x97\xa5", "{w}/na\xc3\xafve \xe6\x97\xa5",
      "na\xc3\xafve \xe6\x97\xa5"},
 #ifndef _WIN32
+    // "/.." before a drive letter is no path on Windows.
+    {"DotDotAtTheRootDropped", "/..{w}/a", "{w}/a", "a"},
     {"BackslashIsAnOrdinaryCharacter", "{w}/back\\slash", "{w}/back\\slash", "back\\slash"},
+#else
+    // {w} holds backslashes on Windows: every one becomes "/", trailing ones vanish.
+    {"BackslashesBecomeSlashes", "{w}\\a\\b\\", "{w}/a/b", "a/b"},
 #endif
 };
 
@@ -201,12 +206,14 @@ class RootTest : public ProgramTest, public ::testing::WithParamInterface<RootCa
 
 TEST_P(RootTest, NormalisedRootIsWhereTheClientRuns) {
   const RootCase& c = GetParam();
-  auto expand = [&](std::string text) {
+  // The value holds `work` as the system writes it; the report has "/" for every separator.
+  auto expandWith = [&](std::string text, const std::string& workText) {
     for (auto at = text.find("{w}"); at != std::string::npos; at = text.find("{w}", at)) {
-      text.replace(at, 3, work.string());
+      text.replace(at, 3, workText);
     }
     return text;
   };
+  auto expand = [&](std::string text) { return expandWith(std::move(text), work.string()); };
   auto directory = c.directory.empty() ? work : work / pathFromUtf8(c.directory);
   std::filesystem::create_directories(directory);
   auto environment = fakeEnvironment();
@@ -216,15 +223,20 @@ TEST_P(RootTest, NormalisedRootIsWhereTheClientRuns) {
   auto finished = finish();
 
   auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + expand(c.reported) + "\n"), all.end())
+  const std::string reported = expandWith(c.reported, work.generic_string());
+  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + reported + "\n"), all.end())
       << shown(finished.log);
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty()) << shown(finished.log);
-  EXPECT_EQ(recorded[0].cwd, directory.string());
+  EXPECT_EQ(pathFromUtf8(recorded[0].cwd).lexically_normal(), directory.lexically_normal());
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, RootTest, ::testing::ValuesIn(kRootCases),
                          [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+// TZ chooses the zone on POSIX only: Windows programs take the zone the machine is set to (and
+// under Wine the zone of the Wine session). The Win32 backend's own tests cover zones there.
 
 struct ZoneCase {
   std::string name;
@@ -314,6 +326,8 @@ TEST_P(PassTimeTest, AnnouncesLocalTimeInRfc3339AndHeadersInLocalTime) {
 
 INSTANTIATE_TEST_SUITE_P(Zones, PassTimeTest, ::testing::ValuesIn(kZoneCases),
                          [](const auto& info) { return info.param.name; });
+
+#endif  // !_WIN32
 
 TEST_F(StartupTest, EntryLinesCarryTheHeaderAndNothingElse) {
   auto environment = fakeEnvironment();

@@ -128,9 +128,12 @@ std::string scriptVariable(const std::vector<std::string>& arguments) {
   };
   if (arguments.empty())
     return "FAKE_GIT_NOARGS";
-  std::string name = "FAKE_GIT_" + upper(arguments[0]);
-  if (arguments[0] == "config" && arguments.size() > 1)
-    name += "_" + upper(arguments[1]);
+  std::string name = "FAKE_GIT_";
+  name += upper(arguments[0]);
+  if (arguments[0] == "config" && arguments.size() > 1) {
+    name += '_';
+    name += upper(arguments[1]);
+  }
   return name;
 }
 

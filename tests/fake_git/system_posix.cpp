@@ -107,7 +107,7 @@ std::string currentDirectory() {
   std::string buffer(4096, '\0');
   while (::getcwd(buffer.data(), buffer.size()) == nullptr) {
     if (errno != ERANGE)
-      return "?" + std::string(::strerror(errno));
+      return std::string("?").append(::strerror(errno));
     buffer.resize(buffer.size() * 2);
   }
   return buffer.c_str();

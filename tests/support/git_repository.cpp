@@ -77,8 +77,8 @@ Environment gitEnvironment(const std::filesystem::path& home,
 
 GitRepository::GitRepository(std::filesystem::path directory, Environment environment)
     : directory_(std::move(directory)), environment_(std::move(environment)), git_(findRealGit()) {
-  if (git_.empty())
-    throw std::runtime_error("no git on PATH");
+  // Without a client every operation fails; the tests that need one skip before using it (a
+  // Windows build run under Wine has none).
 }
 
 void GitRepository::init(bool firstCommit) {
