@@ -30,16 +30,13 @@ const std::vector<std::string> kFolders = {"",
                                            "",
                                            "docs",
                                            "dir with blanks",
-                                           "\xC3\xB1"
-                                           "and\xC3\xBA",
+                                           "\u00F1and\u00FA",
                                            "deep/er/still",
                                            "\xE6\x97\xA5\xE6\x9C\xAC"};
 const std::vector<std::string> kNames = {"a.txt",
                                          "b c.txt",
                                          "caf\xC3\xA9.md",
-                                         "\xC3\xBC"
-                                         "ber m\xC3\xBC"
-                                         "ll.txt",
+                                         "\u00FCber m\u00FCll.txt",
                                          "data.bin",
                                          "x",
                                          "-dash",
