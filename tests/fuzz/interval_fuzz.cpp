@@ -56,9 +56,9 @@ const std::map<std::string, std::int64_t, std::less<>> kUnits = {
     {"s", 1000},
     {"m", 60 * 1000},
     {"h", 60 * 60 * 1000},
-    {"d", 24 * 60 * 60 * 1000LL},
-    {"M", 30 * 24 * 60 * 60 * 1000LL},
-    {"y", 365 * 24 * 60 * 60 * 1000LL},
+    {"d", 1000LL * 60 * 60 * 24},
+    {"M", 1000LL * 60 * 60 * 24 * 30},
+    {"y", 1000LL * 60 * 60 * 24 * 365},
 };
 
 // "Adding <a>ms to duration, now: <b>\n" read back into its two numbers.
