@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
@@ -13,21 +14,16 @@ namespace scancommit {
 class CaptureChunk {
  public:
   explicit CaptureChunk(std::size_t capacity);
-  CaptureChunk(CaptureChunk&& other) noexcept;
-  CaptureChunk& operator=(CaptureChunk&& other) noexcept;
-  CaptureChunk(const CaptureChunk&) = delete;
-  CaptureChunk& operator=(const CaptureChunk&) = delete;
-  ~CaptureChunk();
 
-  const char* data() const { return data_; }
+  const char* data() const { return data_.get(); }
   std::size_t size() const { return size_; }
   std::size_t capacity() const { return capacity_; }
-  operator std::string_view() const { return {data_, size_}; }
+  operator std::string_view() const { return {data_.get(), size_}; }
 
  private:
   friend class CaptureBuffer;
   friend class CapturedText;
-  char* data_ = nullptr;
+  std::unique_ptr<char[]> data_;
   std::size_t size_ = 0;
   std::size_t capacity_ = 0;
 };

@@ -14,8 +14,8 @@ struct CaptureCase {
   std::size_t largestRead;
 };
 
-// Sizes around the first chunk's end and past the point where chunks become 2 MiB and larger,
-// read in odd-sized pieces and in reads as large as the room offered.
+// Sizes around the first chunk's end and past the point where chunks stop growing (16 MiB), read
+// in odd-sized pieces and in reads of up to 1 MiB, as from a full pipe.
 class CaptureBufferSizes : public testing::TestWithParam<CaptureCase> {};
 
 TEST_P(CaptureBufferSizes, KeepsBytesInOrderAcrossChunks) {
@@ -51,7 +51,7 @@ INSTANTIATE_TEST_SUITE_P(Sizes, CaptureBufferSizes,
                                          CaptureCase{"ExactlyFirstChunk", 65536, 777},
                                          CaptureCase{"OneMoreThanFirstChunk", 65537, 777},
                                          CaptureCase{"SeveralSmallChunks", 1'000'000, 777},
-                                         CaptureCase{"PastTheHugeChunks", 40'000'000, 1 << 20}),
+                                         CaptureCase{"PastTheLargestChunk", 40'000'000, 1 << 20}),
                          [](const testing::TestParamInfo<CaptureCase>& info) {
                            return std::string(info.param.name);
                          });
