@@ -9,6 +9,9 @@
 //   commit   prints one line
 //
 // Run directly ("fake_client add .") it writes the same bytes, for the raw comparison.
+//
+//   announce writes "Running at" to standard error and waits to be stopped: the least a program
+//            can do before its first log entry, for the start-up comparison
 
 #include <unistd.h>
 
@@ -65,6 +68,14 @@ int main(int argc, char** argv) {
       }
       left -= size;
     }
+    return 0;
+  }
+  if (command == "announce") {
+    const std::string_view line = "Running at\n";
+    if (!writeAll(STDERR_FILENO, line.data(), line.size())) {
+      return 1;
+    }
+    ::pause();
     return 0;
   }
   if (command == "config") {

@@ -12,6 +12,8 @@
 //   --idle SECONDS   after the last event, sample the program while it pauses: print its
 //                    resident memory, and the CPU time and wake-ups it used over SECONDS
 //   --timeout SECS   give up (exit 1) when the events have not come by then (600)
+//   --elapsed        print the microseconds from just before the start of the program to the
+//                    moment the last event was read
 //
 // Exits 1 when the program writes an "Error " entry, ends early, or times out.
 
@@ -87,6 +89,7 @@ Sample sample(pid_t pid) {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: stop_after [--notify] [--log FILE] [--idle SECONDS] [--timeout SECONDS] "
+               "[--elapsed] "
                "COUNT MARKER -- PROGRAM [ARGUMENT...]\n");
   std::exit(2);
 }
@@ -98,11 +101,14 @@ int main(int argc, char** argv) {
   const char* logFile = "/dev/null";
   double idleSeconds = -1;
   double timeoutSeconds = 600;
+  bool printElapsed = false;
   int next = 1;
   for (; next < argc && std::strncmp(argv[next], "--", 2) == 0 && argv[next][2] != '\0'; ++next) {
     const std::string_view option = argv[next];
     if (option == "--notify") {
       notify = true;
+    } else if (option == "--elapsed") {
+      printElapsed = true;
     } else if (next + 1 < argc && option == "--log") {
       logFile = argv[++next];
     } else if (next + 1 < argc && option == "--idle") {
@@ -151,6 +157,7 @@ int main(int argc, char** argv) {
   ::posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
 
   pid_t child = 0;
+  const double started = monotonicSeconds();
   const int error = ::posix_spawn(&child, childArgv[0], &actions, &attributes, childArgv, environ);
   ::close(writeEnd);
   if (error != 0) {
@@ -210,6 +217,10 @@ int main(int argc, char** argv) {
     if (carry.find(marker) != std::string::npos) {
       carry.clear();
     }
+  }
+
+  if (!failed && printElapsed) {
+    std::printf("elapsed_us=%.0f\n", (monotonicSeconds() - started) * 1e6);
   }
 
   if (!failed && idleSeconds >= 0) {
