@@ -5,7 +5,7 @@
 
 namespace scancommit {
 
-constinit ConsoleLog consoleLog;
+ConsoleLog consoleLog;
 
 namespace {
 // Pieces at least this long are referred to instead of copied.

@@ -66,7 +66,10 @@ class ConsoleLog {
   // Where finished entries go: standard error, unless a test captures them.
   using Sink = bool (*)(std::span<const std::string_view> pieces);
 
-  constexpr ConsoleLog() = default;
+  // Implicitly constexpr where std::mutex is (so the log is constant-initialised, before any
+  // other static object); with mingw-w64's winpthreads the mutex is not, and the log is then
+  // initialised dynamically, still before main and before anything can write to it.
+  ConsoleLog() = default;
 
   void setSink(Sink sink);
 
@@ -90,6 +93,6 @@ class ConsoleLog {
 };
 
 // Bound to standard error before the program's entry runs.
-extern constinit ConsoleLog consoleLog;
+extern ConsoleLog consoleLog;
 
 }  // namespace scancommit

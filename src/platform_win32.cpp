@@ -1,0 +1,237 @@
+// The Win32 backend of platform.h, and the helpers that the backend's two files share.
+
+#include "platform.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "platform_win32.h"
+
+namespace scancommit::win32 {
+
+std::wstring toWide(std::string_view utf8) {
+  if (utf8.empty())
+    return {};
+  // The API counts in int; the program's texts (settings, paths, arguments) are far below that.
+  const int inputSize = static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX));
+  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inputSize, nullptr, 0);
+  if (size <= 0)
+    return {};
+  std::wstring wide(static_cast<std::size_t>(size), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inputSize, wide.data(), size);
+  return wide;
+}
+
+std::string toUtf8(std::wstring_view utf16) {
+  if (utf16.empty())
+    return {};
+  const int inputSize = static_cast<int>(std::min<std::size_t>(utf16.size(), INT_MAX));
+  const int size =
+      WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inputSize, nullptr, 0, nullptr, nullptr);
+  if (size <= 0)
+    return {};
+  std::string utf8(static_cast<std::size_t>(size), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, utf16.data(), inputSize, utf8.data(), size, nullptr, nullptr);
+  return utf8;
+}
+
+std::wstring withoutTrailingLineBreaks(std::wstring text) {
+  while (!text.empty() && (text.back() == L'\r' || text.back() == L'\n'))
+    text.pop_back();
+  return text;
+}
+
+std::string systemText(DWORD code) {
+  // Owns the buffer that FormatMessageW allocates.
+  struct LocalBuffer {
+    wchar_t* text = nullptr;
+    ~LocalBuffer() {
+      if (text != nullptr)
+        LocalFree(text);
+    }
+  } buffer;
+  const DWORD length = FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+      nullptr, code, 0, reinterpret_cast<wchar_t*>(&buffer.text), 0, nullptr);
+  if (length == 0 || buffer.text == nullptr)
+    return "system error " + std::to_string(code);
+  std::string text = toUtf8(withoutTrailingLineBreaks(std::wstring(buffer.text, length)));
+  if (text.empty())
+    return "system error " + std::to_string(code);
+  return text;
+}
+
+namespace {
+
+// 100-nanosecond ticks of a FILETIME as one number.
+std::uint64_t ticksOf(const FILETIME& time) {
+  return (static_cast<std::uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
+}
+
+constexpr std::int64_t kTicksPerSecond = 10'000'000;
+
+}  // namespace
+
+platform::LocalTime localTimeAt(const FILETIME& instant) {
+  const std::uint64_t utcTicks = ticksOf(instant);
+
+  SYSTEMTIME utc;
+  FileTimeToSystemTime(&instant, &utc);
+
+  // The zone's rules for the year of this instant give the offset in force at this instant,
+  // daylight saving included. (SystemTimeToTzSpecificLocalTimeEx would do the same in one call,
+  // but Wine lacks it.) Without a zone the time stays UTC.
+  SYSTEMTIME local = utc;
+  TIME_ZONE_INFORMATION zone{};
+  if (!GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
+      !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) {
+    local = utc;
+  }
+
+  // The offset is the difference between the local and the universal reading of the same
+  // instant. SYSTEMTIME holds milliseconds, so both sides are compared at that resolution; the
+  // offset of any zone is a whole number of seconds.
+  FILETIME localAsFileTime;
+  std::int64_t offsetSeconds = 0;
+  if (SystemTimeToFileTime(&local, &localAsFileTime)) {
+    FILETIME utcAsFileTime;
+    SystemTimeToFileTime(&utc, &utcAsFileTime);
+    const std::int64_t difference = static_cast<std::int64_t>(ticksOf(localAsFileTime)) -
+                                    static_cast<std::int64_t>(ticksOf(utcAsFileTime));
+    offsetSeconds = difference / kTicksPerSecond;
+  } else {
+    local = utc;
+  }
+
+  platform::LocalTime result;
+  result.year = local.wYear;
+  result.month = local.wMonth;
+  result.day = local.wDay;
+  result.hour = local.wHour;
+  result.minute = local.wMinute;
+  result.second = local.wSecond;
+  // The fraction of the second is the same in every zone; cut it from the precise reading.
+  result.microsecond = static_cast<int>((utcTicks % kTicksPerSecond) / 10);
+  result.utcOffsetSeconds = static_cast<int>(offsetSeconds);
+  return result;
+}
+
+}  // namespace scancommit::win32
+
+namespace scancommit::platform {
+
+using namespace scancommit::win32;
+
+// Nothing to prepare: a write to a closed or missing standard-error handle fails without raising
+// anything, no handle can be "reused" as a standard stream the way a POSIX descriptor can, and no
+// console control handler is installed, so interrupt, close, log-off and shutdown end the process
+// by the system's default action.
+void prepareProcess() {}
+
+std::optional<std::string> environmentVariable(std::string_view name) {
+  const std::wstring wideName = toWide(name);
+  std::vector<wchar_t> buffer(256);
+  for (;;) {
+    // An empty value also returns 0, without touching the last error; clear it first to tell
+    // present-but-empty from absent.
+    SetLastError(ERROR_SUCCESS);
+    const DWORD result =
+        GetEnvironmentVariableW(wideName.c_str(), buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (result == 0) {
+      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)
+        return std::nullopt;
+      return std::string();
+    }
+    // Too small: the result is the size needed, terminator included. The value may grow between
+    // two calls only through another thread, which this program does not have; loop regardless.
+    if (result >= buffer.size()) {
+      buffer.resize(result);
+      continue;
+    }
+    return toUtf8(std::wstring_view(buffer.data(), result));
+  }
+}
+
+char pathSeparator() {
+  return '\\';
+}
+
+LocalTime localNow() {
+  FILETIME utcNow;
+  GetSystemTimePreciseAsFileTime(&utcNow);
+  return localTimeAt(utcNow);
+}
+
+namespace {
+
+// Nanoseconds on the performance counter since `start`, saturating at the largest value.
+std::int64_t nanosecondsSince(const LARGE_INTEGER& start, const LARGE_INTEGER& frequency) {
+  LARGE_INTEGER now;
+  QueryPerformanceCounter(&now);
+  const std::int64_t ticks = now.QuadPart - start.QuadPart;
+  const std::int64_t seconds = ticks / frequency.QuadPart;
+  const std::int64_t rest = ticks % frequency.QuadPart;
+  constexpr std::int64_t kNanosecondsPerSecond = 1'000'000'000;
+  if (seconds >= std::numeric_limits<std::int64_t>::max() / kNanosecondsPerSecond) {
+    return std::numeric_limits<std::int64_t>::max();
+  }
+  // rest < frequency, which is far below 2^63 / 10^9 on every system.
+  return seconds * kNanosecondsPerSecond + rest * kNanosecondsPerSecond / frequency.QuadPart;
+}
+
+}  // namespace
+
+void pauseFor(std::int64_t nanoseconds) {
+  if (nanoseconds <= 0)
+    return;
+  // The performance counter is monotonic and unaffected by changes of the wall clock. Sleep takes
+  // at most 2^32-2 milliseconds (and the value 2^32-1 means "forever"), so a long pause is slept
+  // in bounded chunks, each measured against the counter. Rounding the remainder up to whole
+  // milliseconds means the last chunk never ends early and the loop never spins.
+  LARGE_INTEGER frequency;
+  LARGE_INTEGER start;
+  QueryPerformanceFrequency(&frequency);
+  QueryPerformanceCounter(&start);
+  constexpr std::int64_t kLongestChunkMilliseconds = 24LL * 60 * 60 * 1000;
+  for (;;) {
+    const std::int64_t remaining = nanoseconds - nanosecondsSince(start, frequency);
+    if (remaining <= 0)
+      return;
+    const std::int64_t milliseconds = remaining / 1'000'000 + (remaining % 1'000'000 != 0 ? 1 : 0);
+    Sleep(static_cast<DWORD>(std::min(milliseconds, kLongestChunkMilliseconds)));
+  }
+}
+
+bool writeStandardError(std::span<const std::string_view> pieces) {
+  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  if (standardError == nullptr || standardError == INVALID_HANDLE_VALUE)
+    return false;
+
+  // WriteFile has no gather form, so the entry is assembled and handed over in one call; only a
+  // partial write (a pipe, a very large entry) makes it continue with the rest.
+  std::string entry;
+  std::size_t total = 0;
+  for (const std::string_view piece : pieces)
+    total += piece.size();
+  entry.reserve(total);
+  for (const std::string_view piece : pieces)
+    entry.append(piece);
+
+  std::size_t written = 0;
+  while (written < entry.size()) {
+    constexpr std::size_t kLargestWrite = 1u << 30;
+    const DWORD request = static_cast<DWORD>(std::min(entry.size() - written, kLargestWrite));
+    DWORD done = 0;
+    if (!WriteFile(standardError, entry.data() + written, request, &done, nullptr) || done == 0) {
+      return false;
+    }
+    written += done;
+  }
+  return true;
+}
+
+}  // namespace scancommit::platform

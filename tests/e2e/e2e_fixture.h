@@ -1,0 +1,74 @@
+#pragma once
+
+// What every end-to-end test needs: where the program and the fake client are, a temporary
+// directory, and starting and stopping one run of the program with the checks that hold for
+// every run (nothing on standard output, every entry with its header, still running when
+// stopped).
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "child_process.h"
+#include "console_log_reader.h"
+#include "environment.h"
+#include "program_run.h"
+#include "records.h"
+#include "temp_dir.h"
+
+namespace scancommit::testing {
+
+std::filesystem::path programPath();
+std::filesystem::path fakeGitPath();
+
+#ifdef _WIN32
+inline const std::string kNotFound = "exec: \"git\": executable file not found in %PATH%";
+#else
+inline const std::string kNotFound = "exec: \"git\": executable file not found in $PATH";
+#endif
+inline const std::string kRefused =
+    "exec: \"git\": cannot run executable found relative to current directory";
+
+// The program's standard streams are the null device (input) and pipes (output and error) unless
+// named here; those are not open at all in the program.
+struct ClosedStreams {
+  bool input = false, output = false, error = false;
+};
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  ProgramTest();
+
+  // The environment for runs against the fake client: PATH holding the fake alone, ROOT the
+  // directory `work`, SCAN_INTERVAL 0, TZ UTC and the fake's record file.
+  Environment fakeEnvironment() const;
+
+  // Starts the program with exactly `environment`, in `directory` (the temporary directory when
+  // empty).
+  ProgramRun& start(const Environment& environment, const std::filesystem::path& directory = {},
+                    ClosedStreams closed = {});
+  ProgramRun& run() { return *run_; }
+  // Stops the run and checks what holds for every run.
+  FinishedRun finish();
+
+  std::vector<Invocation> invocations() const { return readRecords(record); }
+
+  TempDir temp;
+  std::filesystem::path work;
+  std::filesystem::path record;
+
+ private:
+  std::unique_ptr<ProgramRun> run_;
+};
+
+// The messages of the complete passes of a finished run.
+std::vector<std::vector<std::string>> passMessages(const FinishedRun& run);
+
+// The log in a form fit for a failure message.
+std::string shown(std::string_view log);
+
+}  // namespace scancommit::testing

@@ -1,0 +1,403 @@
+// Start-up and the scan loop: the settings and their defaults, the start-up report, the pass
+// announcement's local time, the entry header, the pause, and ending from outside.
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <string>
+#include <vector>
+
+#ifndef _WIN32
+#include <signal.h>
+#endif
+
+#include "e2e_fixture.h"
+
+namespace scancommit::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Messages = std::vector<std::string>;
+
+class StartupTest : public ProgramTest {};
+
+TEST_F(StartupTest, DefaultsWhenNeitherVariableIsSet) {
+  auto environment = fakeEnvironment();
+  environment.unset("ROOT");
+  environment.unset("SCAN_INTERVAL");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
+  auto finished = finish();
+
+  auto all = messages(finished.log);
+  ASSERT_EQ(all.size(), 8u) << shown(finished.log);
+  EXPECT_EQ(Messages(all.begin(), all.begin() + 6),
+            (Messages{"Parsing date part: 1m\n", "Part 1m parsed as: Value: 1, Unit: m\n",
+                      "Adding 60000ms to duration, now: 60000\n", "Input args parsed as:\n",
+                      "ROOT: /tmp\n", "SCAN_INTERVAL: 60000\n"}));
+  EXPECT_TRUE(all[6].starts_with(kPassAnnouncement)) << all[6];
+  EXPECT_EQ(all[7], "Nothing to commit\n");
+  auto recorded = invocations();
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].cwd, std::filesystem::canonical("/tmp").string());
+}
+
+#ifndef _WIN32
+TEST_F(StartupTest, VariableNamesMatchExactly) {
+  auto environment = fakeEnvironment();
+  environment.unset("ROOT");
+  environment.unset("SCAN_INTERVAL");
+  environment.set("root", work.string());
+  environment.set("Root", work.string());
+  environment.set("scan_interval", "0");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
+  auto finished = finish();
+  auto startup = splitPasses(finished.log).startup;
+  ASSERT_EQ(startup.size(), 6u) << shown(finished.log);
+  EXPECT_EQ(startup[0], "Parsing date part: 1m\n");
+  EXPECT_EQ(startup[4], "ROOT: /tmp\n");
+  EXPECT_EQ(startup[5], "SCAN_INTERVAL: 60000\n");
+}
+#endif
+
+struct IntervalCase {
+  std::string name;
+  std::string value;  // SCAN_INTERVAL, exactly
+  Messages parserEntries;
+  std::string reported;  // the value of the SCAN_INTERVAL report
+};
+
+// Shown by its name in test output.
+void PrintTo(const IntervalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<IntervalCase> kIntervalCases = {
+    {"Empty", "", {"Parsing date part: \n", "Invalid date part: \n"}, "0"},
+    {"WhiteSpaceAroundIsLeftToTheParser",
+     "\t1s_500ms \xc2\xa0",
+     {"Parsing date part: 1s\n", "Part 1s parsed as: Value: 1, Unit: s\n",
+      "Adding 1000ms to duration, now: 1000\n", "Parsing date part: 500ms\n",
+      "Part 500ms parsed as: Value: 500, Unit: ms\n", "Adding 500ms to duration, now: 1500\n"},
+     "1500"},
+    {"PercentIsNoFormat",
+     "5%m",
+     {"Parsing date part: 5%m\n", "Part 5%m parsed as: Value: 5, Unit: m\n",
+      "Adding 300000ms to duration, now: 300000\n"},
+     "300000"},
+    {"UnknownUnit", "5min", {"Parsing date part: 5min\n", "Invalid date unit: min\n"}, "0"},
+    {"TrailingUnderscore",
+     "1m_",
+     {"Parsing date part: 1m\n", "Part 1m parsed as: Value: 1, Unit: m\n",
+      "Adding 60000ms to duration, now: 60000\n", "Parsing date part: \n", "Invalid date part: \n"},
+     "60000"},
+    {"LargestThatFits",
+     "292y",
+     {"Parsing date part: 292y\n", "Part 292y parsed as: Value: 292, Unit: y\n",
+      "Adding 9208512000000ms to duration, now: 9208512000000\n"},
+     "9208512000000"},
+    {"BeyondTheRangeSaturates",
+     "293y",
+     {"Parsing date part: 293y\n", "Part 293y parsed as: Value: 293, Unit: y\n",
+      "Adding 9240048000000ms to duration, now: 9240048000000\n"},
+     "9223372036854"},
+};
+
+class IntervalReportTest : public ProgramTest,
+                           public ::testing::WithParamInterface<IntervalCase> {};
+
+TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
+  const IntervalCase& c = GetParam();
+  auto environment = fakeEnvironment();
+  environment.set("SCAN_INTERVAL", c.value);
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
+  if (c.reported != "0") {
+    // A long interval really pauses: no second pass follows at once.
+    EXPECT_FALSE(program.waitForEntries(std::string(kPassAnnouncement), 2, 400ms))
+        << shown(program.log());
+  }
+  auto finished = finish();
+
+  auto startup = splitPasses(finished.log).startup;
+  Messages expected = c.parserEntries;
+  expected.push_back("Input args parsed as:\n");
+  // Reported with "/" for every separator (on Windows the backslashes become slashes).
+  expected.push_back("ROOT: " + work.generic_string() + "\n");
+  expected.push_back("SCAN_INTERVAL: " + c.reported + "\n");
+  EXPECT_EQ(startup, expected) << shown(finished.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, IntervalReportTest, ::testing::ValuesIn(kIntervalCases),
+                         [](const auto& info) { return info.param.name; });
+
+TEST_F(StartupTest, ZeroIntervalRunsPassesBackToBack) {
+  auto environment = fakeEnvironment();
+  environment.set("SCAN_INTERVAL", "");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForPasses(20, 5s)) << shown(program.log());
+  finish();
+}
+
+// Microseconds since midnight of a header "HH:MM:SS.uuuuuu ".
+std::int64_t headerMicroseconds(std::string_view header) {
+  auto number = [&](std::size_t at, std::size_t length) {
+    return std::stoll(std::string(header.substr(at, length)));
+  };
+  return ((number(0, 2) * 60 + number(3, 2)) * 60 + number(6, 2)) * 1000000 + number(9, 6);
+}
+
+TEST_F(StartupTest, PassesStartOneIntervalApart) {
+  auto environment = fakeEnvironment();
+  environment.set("SCAN_INTERVAL", "300ms");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForPasses(3)) << shown(program.log());
+  auto finished = finish();
+
+  std::vector<std::int64_t> starts;
+  for (const auto& entry : parseLog(finished.log).entries) {
+    if (entry.message.starts_with(kPassAnnouncement)) {
+      starts.push_back(headerMicroseconds(entry.header));
+    }
+  }
+  ASSERT_GE(starts.size(), 3u);
+  for (std::size_t i = 1; i < 3; ++i) {
+    auto gap = (starts[i] - starts[i - 1] + 86400000000LL) % 86400000000LL;
+    EXPECT_GE(gap, 300000) << "pass " << i;
+    EXPECT_LT(gap, 3000000) << "pass " << i;
+  }
+}
+
+struct RootCase {
+  std::string name;
+  std::string value;      // ROOT, {w} standing for the directory `work`
+  std::string reported;   // the ROOT report, {w} as above
+  std::string directory;  // where the client runs, relative to `work` ("" for `work` itself)
+};
+
+// Shown by its name in test output.
+void PrintTo(const RootCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<RootCase> kRootCases = {
+    {"AsGiven", "{w}", "{w}", ""},
+    {"WhiteSpaceTrimmed", " \t{w}/a\r\n ", "{w}/a", "a"},
+    {"UnicodeWhiteSpaceTrimmed", "\xc2\xa0\xe3\x80\x80{w}/a\xe3\x80\x80\xc2\xa0", "{w}/a", "a"},
+    {"BlanksInsideKept", " {w}/with blank ", "{w}/with blank", "with blank"},
+    {"Cleaned", "{w}//a/./b/../b/", "{w}/a/b", "a/b"},
+    {"Empty", "", ".", ""},
+    {"OnlyWhiteSpace", " \t ", ".", ""},
+    {"Relative", "a/../a/b/.", "a/b", "a/b"},
+    {"NonAsciiLetters", "{w}/na\xc3\xafve \xe6\x97\xa5", "{w}/na\xc3\xafve \xe6\x97\xa5",
+     "na\xc3\xafve \xe6\x97\xa5"},
+#ifndef _WIN32
+    // "/.." before a drive letter is no path on Windows.
+    {"DotDotAtTheRootDropped", "/..{w}/a", "{w}/a", "a"},
+    {"BackslashIsAnOrdinaryCharacter", "{w}/back\\slash", "{w}/back\\slash", "back\\slash"},
+#else
+    // {w} holds backslashes on Windows: every one becomes "/", trailing ones vanish.
+    {"BackslashesBecomeSlashes", "{w}\\a\\b\\", "{w}/a/b", "a/b"},
+#endif
+};
+
+class RootTest : public ProgramTest, public ::testing::WithParamInterface<RootCase> {};
+
+TEST_P(RootTest, NormalisedRootIsWhereTheClientRuns) {
+  const RootCase& c = GetParam();
+  // The value holds `work` as the system writes it; the report has "/" for every separator.
+  auto expandWith = [&](std::string text, const std::string& workText) {
+    for (auto at = text.find("{w}"); at != std::string::npos; at = text.find("{w}", at)) {
+      text.replace(at, 3, workText);
+    }
+    return text;
+  };
+  auto expand = [&](std::string text) { return expandWith(std::move(text), work.string()); };
+  auto directory = c.directory.empty() ? work : work / pathFromUtf8(c.directory);
+  std::filesystem::create_directories(directory);
+  auto environment = fakeEnvironment();
+  environment.set("ROOT", expand(c.value));
+  auto& program = start(environment, work);  // relative roots are relative to `work`
+  ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
+  auto finished = finish();
+
+  auto all = messages(finished.log);
+  const std::string reported = expandWith(c.reported, work.generic_string());
+  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + reported + "\n"), all.end())
+      << shown(finished.log);
+  auto recorded = invocations();
+  ASSERT_FALSE(recorded.empty()) << shown(finished.log);
+  EXPECT_EQ(pathFromUtf8(recorded[0].cwd).lexically_normal(), directory.lexically_normal());
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, RootTest, ::testing::ValuesIn(kRootCases),
+                         [](const auto& info) { return info.param.name; });
+
+#ifndef _WIN32
+// TZ chooses the zone on POSIX only: Windows programs take the zone the machine is set to (and
+// under Wine the zone of the Wine session). The Win32 backend's own tests cover zones there.
+
+struct ZoneCase {
+  std::string name;
+  std::string tz;
+  std::string suffix;
+  int offsetSeconds;
+};
+
+// Shown by its name in test output.
+void PrintTo(const ZoneCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::vector<ZoneCase> kZoneCases = {
+    {"Utc", "UTC", "Z", 0},
+    {"PosixZeroOffset", "GMT0", "Z", 0},
+    {"PosixHalfHourEast", "XST-05:30", "+05:30", 19800},
+    {"PosixWest", "EST5", "-05:00", -18000},
+    {"NamedZone", "Asia/Kolkata", "+05:30", 19800},
+    {"FarEast", "Pacific/Kiritimati", "+14:00", 50400},
+};
+
+class PassTimeTest : public ProgramTest, public ::testing::WithParamInterface<ZoneCase> {};
+
+// The announced time "YYYY-MM-DDTHH:MM:SS" and its suffix; nullopt when the form is wrong.
+std::optional<std::chrono::sys_seconds> parseAnnouncedTime(const std::string& text,
+                                                           const std::string& suffix) {
+  if (text.size() != 19 + suffix.size() || !text.ends_with(suffix))
+    return std::nullopt;
+  const std::string form = "dddd-dd-ddTdd:dd:dd";
+  for (std::size_t i = 0; i < form.size(); ++i) {
+    bool digit = text[i] >= '0' && text[i] <= '9';
+    if (form[i] == 'd' ? !digit : text[i] != form[i])
+      return std::nullopt;
+  }
+  auto number = [&](std::size_t at, std::size_t length) {
+    return std::stoi(text.substr(at, length));
+  };
+  std::chrono::year_month_day date{std::chrono::year(number(0, 4)),
+                                   std::chrono::month(static_cast<unsigned>(number(5, 2))),
+                                   std::chrono::day(static_cast<unsigned>(number(8, 2)))};
+  if (!date.ok())
+    return std::nullopt;
+  return std::chrono::sys_days(date) + std::chrono::hours(number(11, 2)) +
+         std::chrono::minutes(number(14, 2)) + std::chrono::seconds(number(17, 2));
+}
+
+TEST_P(PassTimeTest, AnnouncesLocalTimeInRfc3339AndHeadersInLocalTime) {
+  const ZoneCase& c = GetParam();
+  auto environment = fakeEnvironment();
+  environment.set("TZ", c.tz);
+  environment.set("SCAN_INTERVAL", "100ms");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForPasses(2)) << shown(program.log());
+  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+  auto finished = finish();
+
+  auto localNow = now + std::chrono::seconds(c.offsetSeconds);
+  auto localSecondOfDay = (localNow - std::chrono::floor<std::chrono::days>(localNow)).count();
+  auto near = [](std::int64_t a, std::int64_t b, std::int64_t within, std::int64_t period) {
+    auto d = ((a - b) % period + period) % period;
+    return d <= within || period - d <= within;
+  };
+
+  auto parsed = parseLog(finished.log);
+  std::size_t announcements = 0;
+  for (const auto& entry : parsed.entries) {
+    auto headerSecond = headerMicroseconds(entry.header) / 1000000;
+    EXPECT_TRUE(near(headerSecond, localSecondOfDay, 10, 86400))
+        << "header " << entry.header << " is not the local time of day";
+    if (!entry.message.starts_with(kPassAnnouncement))
+      continue;
+    ++announcements;
+    std::string text = entry.message.substr(kPassAnnouncement.size());
+    ASSERT_TRUE(text.ends_with("\n"));
+    text.pop_back();
+    auto announced = parseAnnouncedTime(text, c.suffix);
+    ASSERT_TRUE(announced.has_value()) << "not an RFC 3339 time with " << c.suffix << ": " << text;
+    auto asUtc = *announced - std::chrono::seconds(c.offsetSeconds);
+    EXPECT_LE(std::chrono::abs(asUtc - now), std::chrono::seconds(10)) << text;
+    // The header and the announcement read the same clock at nearly the same moment.
+    auto announcedSecond = (*announced - std::chrono::floor<std::chrono::days>(*announced)).count();
+    EXPECT_TRUE(near(headerSecond, announcedSecond, 1, 86400)) << entry.header << text;
+  }
+  EXPECT_GE(announcements, 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Zones, PassTimeTest, ::testing::ValuesIn(kZoneCases),
+                         [](const auto& info) { return info.param.name; });
+
+#endif  // !_WIN32
+
+TEST_F(StartupTest, EntryLinesCarryTheHeaderAndNothingElse) {
+  auto environment = fakeEnvironment();
+  environment.set("FAKE_GIT_STATUS", "o: M a\\n");
+  environment.set("FAKE_GIT_COMMIT", "o:line 1\\nline 2\\n");
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
+  auto finished = finish();
+
+  // Every line that does not continue captured output starts with the header; the header is
+  // "HH:MM:SS.uuuuuu " and the message follows at once.
+  auto parsed = parseLog(finished.log);
+  ASSERT_FALSE(parsed.entries.empty());
+  std::int64_t previous = -1;
+  bool finerThanMilliseconds = false;
+  for (const auto& entry : parsed.entries) {
+    EXPECT_TRUE(startsWithHeader(entry.header));
+    EXPECT_NE(entry.message.front(), ' ') << entry.header << entry.message;
+    auto at = headerMicroseconds(entry.header);
+    if (previous >= 0 && at < previous) {
+      EXPECT_GT(previous - at, 86000000000LL) << "the time went back: " << entry.header;
+    }
+    previous = at;
+    finerThanMilliseconds = finerThanMilliseconds || at % 1000 != 0;
+  }
+  EXPECT_TRUE(finerThanMilliseconds) << "no header shows microseconds:\n" << shown(finished.log);
+  // The captured lines follow without a header, and an empty line closes the entry.
+  EXPECT_NE(finished.log.find(" Changes committed: line 1\nline 2\n\n"), std::string::npos)
+      << shown(finished.log);
+}
+
+#ifndef _WIN32
+
+struct SignalCase {
+  std::string name;
+  int signal;
+  std::string statusScript;  // what the client does meanwhile
+};
+
+// Shown by its name in test output.
+void PrintTo(const SignalCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class EndedFromOutsideTest : public ProgramTest,
+                             public ::testing::WithParamInterface<SignalCase> {};
+
+TEST_P(EndedFromOutsideTest, SignalEndsTheProgramByItsDefaultAction) {
+  const SignalCase& c = GetParam();
+  auto environment = fakeEnvironment();
+  environment.set("FAKE_GIT_STATUS", c.statusScript);
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForEntries(std::string(kPassAnnouncement))) << shown(program.log());
+  ASSERT_TRUE(program.sendSignal(c.signal));
+  auto status = program.waitForEnd(5s);
+  ASSERT_TRUE(status.has_value()) << "still running after the signal";
+  EXPECT_FALSE(status->exited) << status->describe();
+  EXPECT_EQ(status->signal, c.signal);
+  auto finished = program.stop();
+  EXPECT_EQ(finished.output, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, EndedFromOutsideTest,
+    ::testing::Values(SignalCase{"Interrupt", SIGINT, ""}, SignalCase{"Terminate", SIGTERM, ""},
+                      SignalCase{"HangUp", SIGHUP, ""},
+                      SignalCase{"TerminateWhileAChildRuns", SIGTERM, "s:20000"}),
+    [](const auto& info) { return info.param.name; });
+
+#endif  // !_WIN32
+
+}  // namespace
+}  // namespace scancommit::testing

@@ -1,0 +1,77 @@
+#pragma once
+
+// Starting a program as a child with an exact environment, reading its output streams as they
+// come, and ending it. One implementation per platform: child_process_posix.cpp (posix_spawn,
+// pipes, poll) and child_process_win32.cpp.
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "environment.h"
+
+namespace scancommit::testing {
+
+enum class StreamMode {
+  Capture,  // a pipe that this process reads
+  Null,     // the null device
+  Closed,   // not open at all in the child
+};
+
+struct LaunchOptions {
+  std::string program;                 // the file to run, as is (no search)
+  std::vector<std::string> arguments;  // argv, argv[0] included; just the program when empty
+  Environment environment;             // exactly this environment
+  std::string workingDirectory;        // empty: this process's own
+  StreamMode standardInput = StreamMode::Null;  // Null or Closed
+  StreamMode standardOutput = StreamMode::Capture;
+  StreamMode standardError = StreamMode::Capture;
+};
+
+struct ExitStatus {
+  bool exited = true;  // false: ended by a signal (POSIX)
+  int code = 0;        // when exited
+  int signal = 0;      // when not exited
+  std::string describe() const;
+  friend bool operator==(const ExitStatus&, const ExitStatus&) = default;
+};
+
+class ChildProcess {
+ public:
+  // Throws std::runtime_error when the program cannot be started.
+  static std::unique_ptr<ChildProcess> start(const LaunchOptions& options);
+  // Kills the child (and whatever it started) if it still runs, and reaps it.
+  virtual ~ChildProcess() = default;
+
+  // Waits at most `timeout` for output and appends what arrives. Returns false once no more output
+  // can arrive (every captured stream at its end).
+  virtual bool pump(std::chrono::milliseconds timeout) = 0;
+  virtual const std::string& output() const = 0;
+  virtual const std::string& error() const = 0;
+  // Stops reading standard error and closes this side of it: the child's writes then fail.
+  virtual void closeError() = 0;
+
+  // The exit status once the child has ended; never blocks.
+  virtual std::optional<ExitStatus> poll() = 0;
+  // Blocks until the child has ended.
+  virtual ExitStatus wait() = 0;
+  // Ends the child at once, together with the processes it started.
+  virtual void kill() = 0;
+  // Sends a POSIX signal to the child alone; false where there are no signals.
+  virtual bool sendSignal(int signal) = 0;
+};
+
+struct CommandResult {
+  ExitStatus status;
+  std::string output;
+  std::string error;
+};
+
+// Runs a program to its end, capturing both streams. Throws std::runtime_error when it cannot be
+// started or has not ended within `timeout`.
+CommandResult runCommand(const LaunchOptions& options,
+                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+}  // namespace scancommit::testing

@@ -1,0 +1,303 @@
+// Windows implementation of the test launcher: CreateProcessW with an explicit handle list, a job
+// object that takes the whole process tree down, and one reader thread per captured stream
+// (anonymous pipes cannot be waited on with a timeout).
+
+#include <windows.h>
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "child_process.h"
+
+namespace scancommit::testing {
+namespace {
+
+std::wstring widen(const std::string& text) {
+  if (text.empty()) {
+    return {};
+  }
+  const int length =
+      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(length, L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
+                        length);
+  return wide;
+}
+
+[[noreturn]] void fail(const std::string& what) {
+  throw std::runtime_error(what + ": error " + std::to_string(::GetLastError()));
+}
+
+class Handle {
+ public:
+  Handle() = default;
+  explicit Handle(HANDLE handle) : handle_(handle) {}
+  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
+  Handle& operator=(Handle&& other) noexcept {
+    if (this != &other) {
+      reset();
+      handle_ = std::exchange(other.handle_, nullptr);
+    }
+    return *this;
+  }
+  ~Handle() { reset(); }
+  HANDLE get() const { return handle_; }
+  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
+  void reset() {
+    if (*this) {
+      ::CloseHandle(handle_);
+    }
+    handle_ = nullptr;
+  }
+
+ private:
+  HANDLE handle_ = nullptr;
+};
+
+// The standard Windows quoting of one argument, so that the child's parser gets it back intact.
+void appendQuoted(std::wstring& line, const std::wstring& argument) {
+  if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
+    line += argument;
+    return;
+  }
+  line += L'"';
+  for (auto it = argument.begin();; ++it) {
+    std::size_t backslashes = 0;
+    while (it != argument.end() && *it == L'\\') {
+      ++it;
+      ++backslashes;
+    }
+    if (it == argument.end()) {
+      line.append(backslashes * 2, L'\\');
+      break;
+    }
+    if (*it == L'"') {
+      line.append(backslashes * 2 + 1, L'\\');
+    } else {
+      line.append(backslashes, L'\\');
+    }
+    line += *it;
+  }
+  line += L'"';
+}
+
+// Text read by a thread from one pipe, handed over under a lock.
+struct Stream {
+  Handle read;
+  std::thread reader;
+  std::string pending;
+  bool ended = false;
+  bool discard = false;
+};
+
+class Win32Child final : public ChildProcess {
+ public:
+  explicit Win32Child(const LaunchOptions& options) {
+    SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    std::vector<HANDLE> inherited;
+    Handle childIn, childOut, childErr;
+
+    if (options.standardInput == StreamMode::Null) {
+      childIn = Handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                     &inheritable, OPEN_EXISTING, 0, nullptr));
+      if (!childIn) {
+        fail("open NUL");
+      }
+      inherited.push_back(childIn.get());
+    }
+    auto connect = [&](StreamMode mode, Stream& stream, Handle& childEnd) {
+      if (mode == StreamMode::Capture) {
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        // Both ends start non-inheritable; only the child's end is made inheritable, and the
+        // handle list keeps it from reaching any other child.
+        if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+          fail("CreatePipe");
+        }
+        stream.read = Handle(readEnd);
+        childEnd = Handle(writeEnd);
+        ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+      } else {
+        stream.ended = true;
+        if (mode == StreamMode::Null) {
+          childEnd = Handle(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                          &inheritable, OPEN_EXISTING, 0, nullptr));
+        }
+      }
+      if (childEnd) {
+        inherited.push_back(childEnd.get());
+      }
+    };
+    connect(options.standardOutput, out_, childOut);
+    connect(options.standardError, err_, childErr);
+
+    SIZE_T attributeSize = 0;
+    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeSize);
+    std::vector<char> attributeStorage(attributeSize);
+    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
+    if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize)) {
+      fail("InitializeProcThreadAttributeList");
+    }
+    if (!inherited.empty() &&
+        !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                     inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
+                                     nullptr)) {
+      ::DeleteProcThreadAttributeList(attributes);
+      fail("UpdateProcThreadAttribute");
+    }
+
+    STARTUPINFOEXW startup{};
+    startup.StartupInfo.cb = sizeof startup;
+    startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+    startup.StartupInfo.hStdInput = childIn ? childIn.get() : nullptr;
+    startup.StartupInfo.hStdOutput = childOut ? childOut.get() : nullptr;
+    startup.StartupInfo.hStdError = childErr ? childErr.get() : nullptr;
+    startup.lpAttributeList = attributes;
+
+    std::vector<std::string> arguments = options.arguments;
+    if (arguments.empty()) {
+      arguments.push_back(options.program);
+    }
+    std::wstring commandLine;
+    for (const std::string& argument : arguments) {
+      if (!commandLine.empty()) {
+        commandLine += L' ';
+      }
+      appendQuoted(commandLine, widen(argument));
+    }
+
+    auto variables = options.environment.variables();
+    std::sort(variables.begin(), variables.end(), [](const auto& a, const auto& b) {
+      return ::lstrcmpiW(widen(a.first).c_str(), widen(b.first).c_str()) < 0;
+    });
+    std::wstring environmentBlock;
+    for (const auto& [name, value] : variables) {
+      environmentBlock += widen(name + "=" + value);
+      environmentBlock += L'\0';
+    }
+    environmentBlock += L'\0';
+
+    job_ = Handle(::CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ::SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
+                              sizeof limits);
+
+    const std::wstring program = widen(options.program);
+    const std::wstring directory = widen(options.workingDirectory);
+    PROCESS_INFORMATION process{};
+    const BOOL created = ::CreateProcessW(
+        program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
+        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
+        environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
+        &startup.StartupInfo, &process);
+    const DWORD createError = ::GetLastError();
+    ::DeleteProcThreadAttributeList(attributes);
+    if (!created) {
+      ::SetLastError(createError);
+      fail("cannot start " + options.program);
+    }
+    process_ = Handle(process.hProcess);
+    Handle thread(process.hThread);
+    ::AssignProcessToJobObject(job_.get(), process_.get());
+    ::ResumeThread(thread.get());
+
+    startReader(out_);
+    startReader(err_);
+  }
+
+  ~Win32Child() override {
+    kill();
+    wait();
+    for (Stream* stream : {&out_, &err_}) {
+      if (stream->reader.joinable()) {
+        stream->reader.join();
+      }
+    }
+  }
+
+  bool pump(std::chrono::milliseconds timeout) override {
+    std::unique_lock lock(mutex_);
+    auto hasNews = [this] {
+      return !out_.pending.empty() || !err_.pending.empty() || (out_.ended && err_.ended);
+    };
+    arrived_.wait_for(lock, timeout, hasNews);
+    output_ += std::exchange(out_.pending, {});
+    error_ += std::exchange(err_.pending, {});
+    return !(out_.ended && err_.ended);
+  }
+
+  const std::string& output() const override { return output_; }
+  const std::string& error() const override { return error_; }
+
+  // Anonymous pipes cannot be closed under a blocked reader, so the reader keeps draining the
+  // pipe and drops what it reads: the child's writes go on succeeding but never block.
+  void closeError() override {
+    std::lock_guard lock(mutex_);
+    err_.discard = true;
+    err_.pending.clear();
+    err_.ended = true;
+    arrived_.notify_all();
+  }
+
+  std::optional<ExitStatus> poll() override {
+    if (::WaitForSingleObject(process_.get(), 0) != WAIT_OBJECT_0) {
+      return std::nullopt;
+    }
+    return exitStatus();
+  }
+
+  ExitStatus wait() override {
+    ::WaitForSingleObject(process_.get(), INFINITE);
+    return exitStatus();
+  }
+
+  void kill() override { ::TerminateJobObject(job_.get(), 1); }
+
+  bool sendSignal(int) override { return false; }
+
+ private:
+  ExitStatus exitStatus() const {
+    DWORD code = 0;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return ExitStatus{true, static_cast<int>(code), 0};
+  }
+
+  void startReader(Stream& stream) {
+    if (!stream.read) {
+      return;
+    }
+    stream.reader = std::thread([this, &stream] {
+      char buffer[65536];
+      DWORD got = 0;
+      while (::ReadFile(stream.read.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
+        std::lock_guard lock(mutex_);
+        if (!stream.discard) {
+          stream.pending.append(buffer, got);
+        }
+        arrived_.notify_all();
+      }
+      std::lock_guard lock(mutex_);
+      stream.ended = true;
+      arrived_.notify_all();
+    });
+  }
+
+  Handle job_;
+  Handle process_;
+  Stream out_, err_;
+  std::mutex mutex_;
+  std::condition_variable arrived_;
+  std::string output_, error_;
+};
+
+}  // namespace
+
+std::unique_ptr<ChildProcess> ChildProcess::start(const LaunchOptions& options) {
+  return std::make_unique<Win32Child>(options);
+}
+
+}  // namespace scancommit::testing

@@ -1,0 +1,108 @@
+#include "program_run.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <thread>
+
+#include "console_log_reader.h"
+
+namespace scancommit::testing {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr std::chrono::milliseconds kSlice(50);
+
+std::chrono::milliseconds until(Clock::time_point deadline) {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+  return std::clamp(left, std::chrono::milliseconds(0), kSlice);
+}
+
+}  // namespace
+
+std::chrono::milliseconds defaultWait() {
+  long scale = 1;
+  if (const char* text = std::getenv("SCANCOMMIT_TEST_TIME_SCALE")) {
+    scale = std::max(1L, std::strtol(text, nullptr, 10));
+  }
+  return std::chrono::milliseconds(15000 * scale);
+}
+
+ProgramRun::ProgramRun(const LaunchOptions& options) : child_(ChildProcess::start(options)) {}
+
+ProgramRun::~ProgramRun() = default;
+
+bool ProgramRun::waitUntil(const std::function<bool(std::string_view log)>& condition,
+                           std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (condition(child_->error()))
+      return true;
+    if (Clock::now() >= deadline)
+      return false;
+    if (!child_->pump(until(deadline))) {
+      // Nothing more can come: the program ended (or closed its streams).
+      return condition(child_->error());
+    }
+  }
+}
+
+bool ProgramRun::waitForEntries(std::string_view prefix, std::size_t count,
+                                std::chrono::milliseconds timeout) {
+  return waitUntil([&](std::string_view log) { return countEntries(log, prefix) >= count; },
+                   timeout);
+}
+
+bool ProgramRun::waitForPasses(std::size_t count, std::chrono::milliseconds timeout) {
+  return waitForEntries(kPassAnnouncement, count + 1, timeout);
+}
+
+const std::string& ProgramRun::log() const {
+  return child_->error();
+}
+const std::string& ProgramRun::output() const {
+  return child_->output();
+}
+
+void ProgramRun::closeLog() {
+  child_->closeError();
+}
+
+bool ProgramRun::running() {
+  return !child_->poll().has_value();
+}
+
+bool ProgramRun::sendSignal(int signal) {
+  return child_->sendSignal(signal);
+}
+
+std::optional<ExitStatus> ProgramRun::waitForEnd(std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (auto status = child_->poll()) {
+      endedByItself_ = true;
+      return status;
+    }
+    if (!child_->pump(until(deadline))) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  return child_->poll();
+}
+
+FinishedRun ProgramRun::stop() {
+  FinishedRun run;
+  if (child_->poll())
+    endedByItself_ = true;
+  child_->kill();
+  run.status = child_->wait();
+  run.endedByItself = endedByItself_;
+  // Whatever the program wrote before it ended is still in the pipes.
+  auto deadline = Clock::now() + defaultWait();
+  while (Clock::now() < deadline && child_->pump(until(deadline))) {
+  }
+  run.log = child_->error();
+  run.output = child_->output();
+  return run;
+}
+
+}  // namespace scancommit::testing

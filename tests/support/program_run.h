@@ -1,0 +1,68 @@
+#pragma once
+
+// A run of the program under test: started with an exact environment and working directory, its
+// console log (standard error) captured as it comes, its standard output watched, and stopped
+// from outside once the test has seen what it waits for.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "child_process.h"
+
+namespace scancommit::testing {
+
+// How long a wait lasts before the test gives up; scaled by the environment variable
+// SCANCOMMIT_TEST_TIME_SCALE (a whole number, for slow hosts and emulators).
+std::chrono::milliseconds defaultWait();
+
+struct FinishedRun {
+  std::string log;     // everything written to standard error
+  std::string output;  // everything written to standard output
+  // How the process ended; `endedByItself` tells whether it had ended before stop() ended it.
+  ExitStatus status;
+  bool endedByItself = false;
+};
+
+class ProgramRun {
+ public:
+  explicit ProgramRun(const LaunchOptions& options);
+  ~ProgramRun();
+  ProgramRun(const ProgramRun&) = delete;
+  ProgramRun& operator=(const ProgramRun&) = delete;
+
+  // Reads the log until `condition` holds on it. Returns false when the time is up or the program
+  // ended without the condition holding.
+  bool waitUntil(const std::function<bool(std::string_view log)>& condition,
+                 std::chrono::milliseconds timeout = defaultWait());
+  // Until at least `count` entries start with `prefix`.
+  bool waitForEntries(std::string_view prefix, std::size_t count = 1,
+                      std::chrono::milliseconds timeout = defaultWait());
+  // Until `count` commit passes are complete, that is the next pass has been announced.
+  bool waitForPasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
+
+  const std::string& log() const;
+  const std::string& output() const;
+
+  // Closes this side of the log: the program's writes to standard error fail from now on.
+  void closeLog();
+  // Whether the program is still running (reads nothing).
+  bool running();
+  // POSIX only: sends a signal to the program; false where there are none.
+  bool sendSignal(int signal);
+  // Waits up to `timeout` for the program to end by itself (after a signal, say).
+  std::optional<ExitStatus> waitForEnd(std::chrono::milliseconds timeout = defaultWait());
+
+  // Ends the program and everything it started, reads what is left of its streams and returns
+  // the run's record.
+  FinishedRun stop();
+
+ private:
+  std::unique_ptr<ChildProcess> child_;
+  bool endedByItself_ = false;
+};
+
+}  // namespace scancommit::testing

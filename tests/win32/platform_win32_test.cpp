@@ -1,0 +1,351 @@
+// The Win32 backend of platform.h and its text helpers.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shellapi.h>  // after windows.h, which it needs
+
+#include <chrono>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "platform_win32.h"
+#include "win32_test_support.h"
+
+namespace scancommit::win32 {
+namespace {
+
+using testing::runningUnderWine;
+
+// Sets a variable for one test and removes it afterwards.
+class ScopedVariable {
+ public:
+  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
+    SetEnvironmentVariableW(name, value);
+  }
+  ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
+
+ private:
+  const wchar_t* name_;
+};
+
+TEST(EnvironmentVariable, NamesIgnoreCase) {
+  const ScopedVariable variable(L"scancommit_test_root", L"C:\\Work");
+  for (const char* name :
+       {"scancommit_test_root", "SCANCOMMIT_TEST_ROOT", "ScanCommit_Test_Root"}) {
+    EXPECT_EQ(platform::environmentVariable(name), "C:\\Work") << name;
+  }
+}
+
+TEST(EnvironmentVariable, TellsAbsentFromEmpty) {
+  EXPECT_EQ(platform::environmentVariable("SCANCOMMIT_TEST_NEVER_SET"), std::nullopt);
+  const ScopedVariable empty(L"SCANCOMMIT_TEST_EMPTY", L"");
+  EXPECT_EQ(platform::environmentVariable("SCANCOMMIT_TEST_EMPTY"), std::string());
+}
+
+TEST(EnvironmentVariable, ValuesArriveAsUtf8) {
+  // A Latin letter, a CJK ideograph, a character outside the BMP (a surrogate pair in UTF-16) and
+  // the ideographic space that trimming removes later.
+  const ScopedVariable variable(L"SCANCOMMIT_TEST_TEXT", L"D:\\R\u00e9po\u6f22\U0001D11E\u3000");
+  EXPECT_EQ(platform::environmentVariable("SCANCOMMIT_TEST_TEXT"),
+            "D:\\R\xC3\xA9po\xE6\xBC\xA2\xF0\x9D\x84\x9E\xE3\x80\x80");
+}
+
+TEST(EnvironmentVariable, LongValueIsReadWhole) {
+  // Longer than the first buffer, so the read is repeated with the size the system asks for.
+  const std::wstring value(5000, L'x');
+  const ScopedVariable variable(L"SCANCOMMIT_TEST_LONG", value.c_str());
+  EXPECT_EQ(platform::environmentVariable("SCANCOMMIT_TEST_LONG"), std::string(5000, 'x'));
+}
+
+TEST(PathSeparator, IsTheBackslash) {
+  EXPECT_EQ(platform::pathSeparator(), '\\');
+}
+
+TEST(CommandLine, QuotesOnlyWhatNeedsQuoting) {
+  struct Case {
+    std::wstring item;
+    std::wstring quoted;
+  };
+  const Case cases[] = {
+      {L"status", L"status"},
+      {L"-s", L"-s"},
+      {L"user.email", L"user.email"},
+      {L"", L"\"\""},
+      {L"a b", L"\"a b\""},
+      {L"tab\there", L"\"tab\there\""},
+      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
+      {L"C:\\dir\\", L"C:\\dir\\"},  // no quotes needed, so backslashes stay single
+      {L"C:\\my dir\\", L"\"C:\\my dir\\\\\""},
+      {L"a\\\"b", L"\"a\\\\\\\"b\""},
+      {L"a\\\\b c", L"\"a\\\\b c\""},  // backslashes not before a quote stay as they are
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(quoteArgument(testCase.item), testCase.quoted);
+  }
+}
+
+TEST(CommandLine, ParsesBackIntoTheSameItems) {
+  const std::vector<std::wstring> items = {L"git",    L"status",        L"",
+                                           L"a b",    L"say \"hi\"",    L"C:\\my dir\\",
+                                           L"a\\\"b", L"\\\\server\\x", L"end\\"};
+  const std::wstring line = commandLine(items);
+  int count = 0;
+  wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
+  ASSERT_NE(parsed, nullptr);
+  std::vector<std::wstring> back(parsed, parsed + count);
+  LocalFree(parsed);
+  EXPECT_EQ(back, items) << toUtf8(line);
+}
+
+TEST(CommandLine, PlainItemsAreJoinedBySingleBlanks) {
+  EXPECT_EQ(commandLine({L"git", L"status", L"-s"}), L"git status -s");
+  EXPECT_EQ(commandLine({L"git", L"config", L"user.email", L"nobody@scancommit.invalid"}),
+            L"git config user.email nobody@scancommit.invalid");
+  EXPECT_EQ(commandLine({L"my git", L"add", L"."}), L"\"my git\" add .");
+}
+
+TEST(BatchFile, RecognisedByExtensionInAnyCase) {
+  struct Case {
+    std::wstring path;
+    bool batch;
+  };
+  const Case cases[] = {
+      {L"C:\\bin\\git.bat", true},
+      {L"C:\\bin\\GIT.BAT", true},
+      {L"git.Cmd", true},
+      {L".cmd", true},
+      {L"C:\\bin\\git.exe", false},
+      {L"git.bat.exe", false},
+      {L"C:\\bat", false},
+      {L"C:\\bin.bat\\git", false},
+      {L"bat", false},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(isBatchFile(testCase.path), testCase.batch) << toUtf8(testCase.path);
+  }
+}
+
+TEST(BatchFile, CommandLineKeepsThePathQuoted) {
+  EXPECT_EQ(batchCommandLine(L"C:\\tools\\git.bat", {L"git", L"status", L"-s"}),
+            L"cmd.exe /d /v:off /s /c \"\"C:\\tools\\git.bat\" status -s\"");
+  EXPECT_EQ(batchCommandLine(L"C:\\my tools & more\\git.cmd", {L"git"}),
+            L"cmd.exe /d /v:off /s /c \"\"C:\\my tools & more\\git.cmd\"\"");
+}
+
+TEST(BatchFile, ArgumentsWithInterpreterCharactersAreQuotedOrRefused) {
+  EXPECT_EQ(batchCommandLine(L"C:\\g.bat", {L"git", L"a&b", L"x|y", L"(z)", L"k=v", L""}),
+            L"cmd.exe /d /v:off /s /c \"\"C:\\g.bat\" \"a&b\" \"x|y\" \"(z)\" \"k=v\" \"\"\"");
+  for (const wchar_t* refused : {L"%PATH%", L"say \"hi\"", L"two\r\nlines"}) {
+    EXPECT_EQ(batchCommandLine(L"C:\\g.bat", {L"git", refused}), std::nullopt) << toUtf8(refused);
+  }
+}
+
+TEST(SystemText, HasNoTrailingLineBreaks) {
+  for (const DWORD code : {ERROR_FILE_NOT_FOUND, ERROR_PATH_NOT_FOUND, ERROR_ACCESS_DENIED,
+                           ERROR_DIRECTORY, ERROR_BAD_EXE_FORMAT}) {
+    const std::string text = systemText(code);
+    ASSERT_FALSE(text.empty()) << code;
+    EXPECT_NE(text.back(), '\n') << code;
+    EXPECT_NE(text.back(), '\r') << code;
+  }
+}
+
+TEST(SystemText, UnknownCodeNamesTheNumber) {
+  EXPECT_EQ(systemText(0x2000FFFF), "system error 536936447");
+}
+
+TEST(SystemText, TrimmingRemovesOnlyTrailingLineBreaks) {
+  struct Case {
+    std::wstring text;
+    std::wstring trimmed;
+  };
+  const Case cases[] = {
+      {L"Access is denied.\r\n", L"Access is denied."},
+      {L"two\r\nlines\r\n\r\n", L"two\r\nlines"},
+      {L"\n\r", L""},
+      {L"kept. ", L"kept. "},
+      {L"", L""},
+  };
+  for (const Case& testCase : cases) {
+    EXPECT_EQ(withoutTrailingLineBreaks(testCase.text), testCase.trimmed);
+  }
+}
+
+std::int64_t fileTimeTicks(const FILETIME& time) {
+  return static_cast<std::int64_t>((static_cast<std::uint64_t>(time.dwHighDateTime) << 32) |
+                                   time.dwLowDateTime);
+}
+
+TEST(LocalNow, FieldsAndOffsetDescribeTheCurrentInstant) {
+  FILETIME before;
+  GetSystemTimePreciseAsFileTime(&before);
+  const platform::LocalTime local = platform::localNow();
+  FILETIME after;
+  GetSystemTimePreciseAsFileTime(&after);
+
+  // Undo the offset: the local fields must name an instant between the two readings.
+  SYSTEMTIME fields{};
+  fields.wYear = static_cast<WORD>(local.year);
+  fields.wMonth = static_cast<WORD>(local.month);
+  fields.wDay = static_cast<WORD>(local.day);
+  fields.wHour = static_cast<WORD>(local.hour);
+  fields.wMinute = static_cast<WORD>(local.minute);
+  fields.wSecond = static_cast<WORD>(local.second);
+  FILETIME asFileTime;
+  ASSERT_TRUE(SystemTimeToFileTime(&fields, &asFileTime));
+  const std::int64_t instant = fileTimeTicks(asFileTime) -
+                               std::int64_t{local.utcOffsetSeconds} * 10'000'000 +
+                               std::int64_t{local.microsecond} * 10;
+  EXPECT_GE(instant, fileTimeTicks(before) / 10 * 10);
+  EXPECT_LE(instant, fileTimeTicks(after));
+  EXPECT_GE(local.microsecond, 0);
+  EXPECT_LT(local.microsecond, 1'000'000);
+
+  // The offset in force now, as the system's own conversion of the current instant gives it.
+  FILETIME utcNow;
+  GetSystemTimeAsFileTime(&utcNow);
+  FILETIME localNow;
+  ASSERT_TRUE(FileTimeToLocalFileTime(&utcNow, &localNow));
+  EXPECT_EQ(local.utcOffsetSeconds, (fileTimeTicks(localNow) - fileTimeTicks(utcNow)) / 10'000'000);
+}
+
+FILETIME utcInstant(WORD year, WORD month, WORD day, WORD hour, WORD minute, WORD second) {
+  SYSTEMTIME fields{};
+  fields.wYear = year;
+  fields.wMonth = month;
+  fields.wDay = day;
+  fields.wHour = hour;
+  fields.wMinute = minute;
+  fields.wSecond = second;
+  FILETIME instant{};
+  SystemTimeToFileTime(&fields, &instant);
+  return instant;
+}
+
+// Fixed instants in a named zone, daylight-saving changes included. The zone is the one the
+// system is configured with: under Wine the host's TZ variable, which CTest sets once per zone
+// together with SCANCOMMIT_TEST_ZONE. On Windows, run with SCANCOMMIT_TEST_ZONE naming the zone
+// the machine is set to (one of those below).
+TEST(LocalTimeAt, OffsetsOfTheConfiguredZone) {
+  const char* zone = std::getenv("SCANCOMMIT_TEST_ZONE");
+  if (zone == nullptr)
+    GTEST_SKIP() << "SCANCOMMIT_TEST_ZONE not set";
+  struct Case {
+    std::string zone;
+    FILETIME instant;
+    int hour, minute, second;
+    int utcOffsetSeconds;
+  };
+  const Case cases[] = {
+      {"UTC", utcInstant(2024, 3, 5, 8, 7, 2), 8, 7, 2, 0},
+      {"UTC", utcInstant(2024, 7, 1, 23, 59, 59), 23, 59, 59, 0},
+      {"Europe/Berlin", utcInstant(2024, 1, 15, 12, 0, 0), 13, 0, 0, 3600},
+      {"Europe/Berlin", utcInstant(2024, 7, 1, 12, 0, 0), 14, 0, 0, 7200},
+      // The spring change: 02:00 local becomes 03:00.
+      {"Europe/Berlin", utcInstant(2024, 3, 31, 0, 59, 59), 1, 59, 59, 3600},
+      {"Europe/Berlin", utcInstant(2024, 3, 31, 1, 0, 0), 3, 0, 0, 7200},
+      {"America/New_York", utcInstant(2024, 1, 15, 12, 0, 0), 7, 0, 0, -18000},
+      {"America/New_York", utcInstant(2024, 7, 1, 12, 0, 0), 8, 0, 0, -14400},
+      {"Asia/Kathmandu", utcInstant(2024, 7, 1, 12, 0, 0), 17, 45, 0, 20700},
+  };
+  int checked = 0;
+  for (const Case& testCase : cases) {
+    if (testCase.zone != zone)
+      continue;
+    ++checked;
+    const platform::LocalTime local = localTimeAt(testCase.instant);
+    EXPECT_EQ(local.hour, testCase.hour) << zone;
+    EXPECT_EQ(local.minute, testCase.minute) << zone;
+    EXPECT_EQ(local.second, testCase.second) << zone;
+    EXPECT_EQ(local.utcOffsetSeconds, testCase.utcOffsetSeconds) << zone;
+  }
+  EXPECT_GT(checked, 0) << "no cases for the zone " << zone;
+}
+
+TEST(LocalTimeAt, MicrosecondsAreCutNotRounded) {
+  FILETIME instant = utcInstant(2024, 3, 5, 8, 7, 2);
+  ULARGE_INTEGER ticks{{instant.dwLowDateTime, instant.dwHighDateTime}};
+  ticks.QuadPart += 9'999'999;  // 0.9999999 s
+  instant = {ticks.LowPart, ticks.HighPart};
+  const platform::LocalTime local = localTimeAt(instant);
+  EXPECT_EQ(local.microsecond, 999'999);
+  EXPECT_EQ(local.second, 2);
+}
+
+TEST(PauseFor, NothingOrLessReturnsAtOnce) {
+  for (const std::int64_t nanoseconds : {std::int64_t{0}, std::int64_t{-1}, INT64_MIN}) {
+    const auto start = std::chrono::steady_clock::now();
+    platform::pauseFor(nanoseconds);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+  }
+}
+
+TEST(PauseFor, LastsAtLeastTheInterval) {
+  // 30 ms and a little: the remainder below a millisecond must not be dropped.
+  constexpr std::int64_t kNanoseconds = 30'500'000;
+  const auto start = std::chrono::steady_clock::now();
+  platform::pauseFor(kNanoseconds);
+  const auto elapsed = std::chrono::steady_clock::now() - start;
+  EXPECT_GE(elapsed, std::chrono::nanoseconds(kNanoseconds));
+  EXPECT_LT(elapsed, std::chrono::seconds(2));
+}
+
+// Points standard error at something else for one test.
+class ScopedStandardError {
+ public:
+  explicit ScopedStandardError(HANDLE replacement) : saved_(GetStdHandle(STD_ERROR_HANDLE)) {
+    SetStdHandle(STD_ERROR_HANDLE, replacement);
+  }
+  ~ScopedStandardError() { SetStdHandle(STD_ERROR_HANDLE, saved_); }
+
+ private:
+  HANDLE saved_;
+};
+
+TEST(WriteStandardError, PiecesArriveAsOneEntry) {
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 1 << 20));
+  const UniqueHandle readEnd(reader);
+  UniqueHandle writeEnd(writer);
+  {
+    const ScopedStandardError redirected(writeEnd.get());
+    const std::string_view pieces[] = {"09:07:02.004051 ", "Changes committed: ", "",
+                                       "a\r\nb\xFF\n"};
+    EXPECT_TRUE(platform::writeStandardError(pieces));
+  }
+  writeEnd.reset();
+  std::string received;
+  char buffer[4096];
+  DWORD done = 0;
+  while (ReadFile(readEnd.get(), buffer, sizeof buffer, &done, nullptr) && done > 0) {
+    received.append(buffer, done);
+  }
+  EXPECT_EQ(received, "09:07:02.004051 Changes committed: a\r\nb\xFF\n");
+}
+
+TEST(WriteStandardError, MissingOrBrokenHandleFailsQuietly) {
+  const std::string_view pieces[] = {"lost\n"};
+  {
+    const ScopedStandardError missing(nullptr);
+    EXPECT_FALSE(platform::writeStandardError(pieces));
+  }
+  {
+    const ScopedStandardError invalid(INVALID_HANDLE_VALUE);
+    EXPECT_FALSE(platform::writeStandardError(pieces));
+  }
+  HANDLE reader = nullptr;
+  HANDLE writer = nullptr;
+  ASSERT_TRUE(CreatePipe(&reader, &writer, nullptr, 0));
+  CloseHandle(reader);  // nobody reads: the write fails with a broken pipe
+  const UniqueHandle writeEnd(writer);
+  const ScopedStandardError broken(writeEnd.get());
+  EXPECT_FALSE(platform::writeStandardError(pieces));
+}
+
+}  // namespace
+}  // namespace scancommit::win32
