@@ -18,6 +18,7 @@ enum class StreamMode {
   Capture,  // a pipe that this process reads
   Null,     // the null device
   Closed,   // not open at all in the child
+  File,     // an output stream on the file LaunchOptions::streamFile names (POSIX), e.g. /dev/full
 };
 
 struct LaunchOptions {
@@ -28,6 +29,7 @@ struct LaunchOptions {
   StreamMode standardInput = StreamMode::Null;  // Null or Closed
   StreamMode standardOutput = StreamMode::Capture;
   StreamMode standardError = StreamMode::Capture;
+  std::string streamFile;  // for the streams whose mode is File
 };
 
 struct ExitStatus {

@@ -77,7 +77,8 @@ void check(int error, const char* what) {
     throw std::runtime_error(std::string(what) + ": " + ::strerror(error));
 }
 
-void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe) {
+void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe,
+             const std::string& file) {
   switch (mode) {
     case StreamMode::Capture:
       check(posix_spawn_file_actions_adddup2(&setup.actions, pipe->write.get(), target), "dup2");
@@ -88,6 +89,10 @@ void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe) {
       break;
     case StreamMode::Closed:
       check(posix_spawn_file_actions_addclose(&setup.actions, target), "close");
+      break;
+    case StreamMode::File:
+      check(posix_spawn_file_actions_addopen(&setup.actions, target, file.c_str(), O_WRONLY, 0),
+            "open");
       break;
   }
 }
@@ -107,8 +112,8 @@ class PosixChild final : public ChildProcess {
     } else {
       check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0), "open");
     }
-    connect(setup, 1, options.standardOutput, out ? &*out : nullptr);
-    connect(setup, 2, options.standardError, err ? &*err : nullptr);
+    connect(setup, 1, options.standardOutput, out ? &*out : nullptr, options.streamFile);
+    connect(setup, 2, options.standardError, err ? &*err : nullptr, options.streamFile);
     if (!options.workingDirectory.empty()) {
       check(posix_spawn_file_actions_addchdir_np(&setup.actions, options.workingDirectory.c_str()),
             "chdir");

@@ -1,0 +1,91 @@
+// Thousands of passes back to back, each finding changes and running all five Git invocations:
+// the program's descriptors, memory and children must not grow with the number of passes.
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+
+#include "reliability_fixture.h"
+
+namespace scancommit::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+class LongRunTest : public ReliabilityTest {};
+
+TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
+  // A sanitized build starts every child (the fake client is sanitized too) several times slower.
+  constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
+  constexpr std::size_t kPasses = kSanitized ? 500 : 2000;
+  constexpr auto kLimit = 35s;
+
+  std::filesystem::create_directories(repository.directory());
+  client.useFake();
+  auto environment = this->environment();
+  // Recording every invocation would halve the number of passes; children's descriptors are
+  // checked elsewhere.
+  environment.unset("FAKE_GIT_RECORD");
+  environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
+  environment.set("FAKE_GIT_ADD", "o:added a.txt\\n");
+  environment.set("FAKE_GIT_COMMIT", "o:[main 1a2b3c4] Update\\n 1 file changed\\n|e:warning\\n");
+  launch(environment);
+
+  EntryCounter passes{std::string(kPassAnnouncement)};
+  std::size_t mostChildren = 0;
+  // Descriptors change within a pass (the capture pipe); between passes only a leak moves them.
+  // The fewest seen over a stretch of the run is the between-passes count.
+  std::size_t fewestDescriptors = SIZE_MAX;
+  auto sample = [&] {
+    mostChildren = std::max(mostChildren, childrenOf(pid()).size());
+    fewestDescriptors = std::min(fewestDescriptors, openDescriptors(pid()));
+  };
+  auto runUntil = [&](std::size_t count, Clock::time_point deadline) {
+    while (passes.update(program().log()) < count && Clock::now() < deadline &&
+           program().running()) {
+      program().waitUntil([](std::string_view) { return false; }, 20ms);
+      sample();
+    }
+    return passes.count() >= count;
+  };
+
+  const auto deadline = Clock::now() + kLimit;
+  ASSERT_TRUE(runUntil(kWarmUp, deadline)) << passes.count() << " passes";
+  const std::size_t descriptors = fewestDescriptors;
+  const std::size_t resident = residentKiB(pid());
+
+  runUntil(kPasses, deadline);
+  // The last stretch, sampled afresh.
+  fewestDescriptors = SIZE_MAX;
+  runUntil(passes.count() + 20, Clock::now() + 5s);
+  ASSERT_TRUE(program().running());
+  // Slow hosts get fewer passes in the time allowed; still enough to tell.
+  EXPECT_GE(passes.count(), kPasses / 2) << "too few passes to tell";
+  // A pass holds the capture pipe for most of its time, so a slow host may show it in every
+  // sample of the last stretch; anything beyond that one is a leak.
+  EXPECT_LE(fewestDescriptors, descriptors + 1) << "descriptors grew";
+  // One child at a time, reaped before the next: never a second one, finished or not.
+  EXPECT_LE(mostChildren, 1u) << "children accumulate (zombies)";
+  const std::size_t residentAtEnd = residentKiB(pid());
+  if (!kSanitized) {
+    EXPECT_LE(residentAtEnd, resident + 512)
+        << "resident memory grew from " << resident << " KiB to " << residentAtEnd << " KiB";
+  }
+  std::printf(
+      "%zu passes; %zu descriptors after %zu passes, %zu at end; %zu KiB resident after %zu "
+      "passes, %zu KiB at end\n",
+      passes.count(), descriptors, kWarmUp, fewestDescriptors, resident, kWarmUp, residentAtEnd);
+
+  const auto finished = stop();
+  // Every complete pass ran all five steps and reported the commit.
+  const auto all = passMessages(finished);
+  ASSERT_GE(all.size(), kWarmUp);
+  for (const auto& pass : all) {
+    ASSERT_EQ(pass.size(), 3u);
+    ASSERT_EQ(pass[2], "Changes committed: [main 1a2b3c4] Update\n 1 file changed\nwarning\n\n");
+  }
+}
+
+}  // namespace
+}  // namespace scancommit::testing

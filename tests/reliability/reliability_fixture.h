@@ -1,0 +1,134 @@
+#pragma once
+
+// What the reliability tests share: a Git client that the test swaps while the program runs (the
+// real one, the fake one, or none), a real repository, and a look at the running program through
+// /proc: its descriptors, its memory and its children.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <sys/types.h>
+
+#include "e2e_fixture.h"
+#include "git_repository.h"
+
+namespace scancommit::testing {
+
+// bin/git under the test's directory, the only entry of the program's PATH: a symbolic link to
+// the real client or to the fake one, or nothing. Swapped atomically, so that every lookup of
+// the program finds either the old or the new client.
+class SwitchableClient {
+ public:
+  explicit SwitchableClient(std::filesystem::path directory);
+  const std::filesystem::path& directory() const { return directory_; }
+  void useReal();
+  void useFake();
+  void remove();
+
+ private:
+  void pointTo(const std::filesystem::path& target);
+  std::filesystem::path directory_;
+};
+
+// A process as /proc shows it.
+struct ProcessInfo {
+  pid_t pid = 0;
+  pid_t parent = 0;
+  char state = '?';  // R, S, D, Z, T, ...
+};
+
+// The content of a file under /proc/<pid>/; empty once the process is gone.
+std::string readProcessFile(pid_t pid, const char* name);
+
+std::vector<ProcessInfo> childrenOf(pid_t parent);
+// The arguments a process was started with; empty once it is gone.
+std::vector<std::string> commandLineOf(pid_t pid);
+// The program started by this test process: the child of ours that runs `program`.
+pid_t findProgram(const std::filesystem::path& program);
+std::size_t openDescriptors(pid_t pid);
+// VmRSS in KiB.
+std::size_t residentKiB(pid_t pid);
+
+// Built with AddressSanitizer: its allocator holds freed memory back, so the resident size says
+// nothing about leaks.
+constexpr bool kSanitized =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+    true;
+#else
+    false;
+#endif
+#else
+    false;
+#endif
+
+// Counts entries that start with a prefix in a growing log, looking at each byte once: for runs
+// whose log is too long to be scanned again on every wait.
+class EntryCounter {
+ public:
+  explicit EntryCounter(std::string prefix) : prefix_(std::move(prefix)) {}
+  std::size_t update(std::string_view log);
+  std::size_t count() const { return count_; }
+
+ private:
+  std::string prefix_;
+  std::size_t scanned_ = 0;  // the log up to here is counted; it starts a line
+  std::size_t count_ = 0;
+};
+
+class ReliabilityTest : public ProgramTest {
+ protected:
+  ReliabilityTest();
+  void SetUp() override;
+
+  // The real Git environment with PATH holding only the switchable client, ROOT the repository and
+  // SCAN_INTERVAL 0.
+  Environment environment() const;
+
+  // Starts the program in the test's directory with exactly `environment`; its standard error is
+  // captured unless `error` says otherwise.
+  ProgramRun& launch(const Environment& environment, StreamMode error = StreamMode::Capture,
+                     std::string errorFile = {});
+  // The same with every stream as `spec` says; its program and working directory are filled in.
+  ProgramRun& launch(LaunchOptions spec);
+  ProgramRun& program() { return *program_; }
+  pid_t pid() const { return pid_; }
+  // Stops the program and checks what holds for every run: it was still running, and it wrote
+  // nothing to standard output.
+  FinishedRun stop();
+
+  // Waits while the program runs (its log is read meanwhile) until `condition` holds.
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = defaultWait());
+  // Waits until `count` more passes have been announced after the ones seen so far.
+  bool waitForMorePasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
+
+  std::unique_ptr<ProgramRun> program_;
+  pid_t pid_ = 0;
+  Environment gitEnvironment_;
+  GitRepository repository;
+  SwitchableClient client;
+};
+
+// 64-bit FNV-1a, for comparing large outputs without a second copy.
+class Fnv1a {
+ public:
+  void add(std::string_view bytes) {
+    for (unsigned char c : bytes) {
+      hash_ = (hash_ ^ c) * 0x100000001b3ULL;
+    }
+  }
+  std::uint64_t value() const { return hash_; }
+
+ private:
+  std::uint64_t hash_ = 0xcbf29ce484222325ULL;
+};
+
+}  // namespace scancommit::testing
