@@ -159,6 +159,8 @@ int main(int argc, char** argv) {
   pid_t child = 0;
   const double started = monotonicSeconds();
   const int error = ::posix_spawn(&child, childArgv[0], &actions, &attributes, childArgv, environ);
+  ::posix_spawn_file_actions_destroy(&actions);
+  ::posix_spawnattr_destroy(&attributes);
   ::close(writeEnd);
   if (error != 0) {
     std::fprintf(stderr, "stop_after: %s: %s\n", childArgv[0], std::strerror(error));
