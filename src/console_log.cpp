@@ -83,7 +83,7 @@ EntryMessage EntryMessage::joined(std::span<const JoinOperand> operands) {
     }
     first = false;
     if (operand.captured_ != nullptr) {
-      for (const std::string& chunk : operand.captured_->chunks()) {
+      for (const CaptureChunk& chunk : operand.captured_->chunks()) {
         message.append(chunk);
       }
     } else {

@@ -19,6 +19,9 @@ namespace scancommit::platform {
 
 namespace {
 
+// The largest pipe an unprivileged process may ask for by default (/proc/sys/fs/pipe-max-size).
+constexpr int kPipeBytes = 1024 * 1024;
+
 std::string systemText(int error) {
   return ::strerror(error);
 }
@@ -115,6 +118,11 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   }
   UniqueFd readEnd(ends[0]);
   UniqueFd writeEnd(ends[1]);
+#if defined(F_SETPIPE_SZ)
+  // A pipe larger than the default 64 KiB lets a child with a lot of output write on while the
+  // program reads, with a sixteenth of the wake-ups. Best effort: a system limit may refuse it.
+  ::fcntl(readEnd.get(), F_SETPIPE_SZ, kPipeBytes);
+#endif
 
   SpawnFileActions actions;
   ::posix_spawn_file_actions_addopen(actions.get(), STDIN_FILENO, "/dev/null", O_RDONLY, 0);

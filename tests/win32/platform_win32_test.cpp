@@ -18,8 +18,6 @@
 namespace scancommit::win32 {
 namespace {
 
-using testing::runningUnderWine;
-
 // Sets a variable for one test and removes it afterwards.
 class ScopedVariable {
  public:

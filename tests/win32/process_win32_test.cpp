@@ -15,7 +15,6 @@ namespace scancommit::win32 {
 namespace {
 
 using testing::programDirectory;
-using testing::runningUnderWine;
 using testing::TemporaryDirectory;
 
 // The helper child, built beside the tests (child_helper.cpp says what its arguments do).
@@ -162,10 +161,6 @@ TEST(RunChild, LargeOutputIsCapturedWhole) {
 }
 
 TEST(RunChild, OtherInheritableHandlesStayWithTheProgram) {
-  if (runningUnderWine()) {
-    GTEST_SKIP() << "Wine ignores PROC_THREAD_ATTRIBUTE_HANDLE_LIST and passes every "
-                    "inheritable handle";
-  }
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
   const UniqueHandle event(CreateEventW(&inheritable, TRUE, FALSE, nullptr));
   ASSERT_TRUE(event.valid());

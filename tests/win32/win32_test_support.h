@@ -10,12 +10,6 @@
 
 namespace scancommit::win32::testing {
 
-// Wine implements a few calls differently from Windows; the tests that meet them say so.
-inline bool runningUnderWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
-}
-
 // The directory that holds the running test program, with a trailing backslash.
 inline std::wstring programDirectory() {
   wchar_t path[MAX_PATH * 4];

@@ -1,0 +1,100 @@
+// The program's own work in a clean pass, piece by piece, without the Git client: locating the
+// client on PATH, writing the two log entries of a pass, and starting a child, next to the bare
+// posix_spawn loop that the pass benchmarks compare against. Run with the PATH of the machine
+// under test; standard error may go anywhere (the log entries go to /dev/null).
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/uio.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "captured_text.h"
+#include "console_log.h"
+#include "executable_lookup.h"
+#include "platform.h"
+#include "process.h"
+#include "time_format.h"
+
+extern char** environ;
+
+namespace scancommit {
+namespace {
+
+int devNull = -1;
+
+bool writeToDevNull(std::span<const std::string_view> pieces) {
+  std::vector<iovec> vectors;
+  for (std::string_view piece : pieces) {
+    vectors.push_back({const_cast<char*>(piece.data()), piece.size()});
+  }
+  return ::writev(devNull, vectors.data(), static_cast<int>(vectors.size())) >= 0;
+}
+
+void lookupGit(benchmark::State& state) {
+  for (auto _ : state) {
+    LookupResult located =
+        lookPath("git", platform::executableLookupRules(), platform::probeExecutable);
+    benchmark::DoNotOptimize(located);
+  }
+}
+BENCHMARK(lookupGit);
+
+void logEntriesOfCleanPass(benchmark::State& state) {
+  devNull = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  consoleLog.setSink(&writeToDevNull);
+  consoleLog.setHeader(EntryHeader::TimeOfDay);
+  for (auto _ : state) {
+    consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
+    consoleLog.writeFormatted("Nothing to commit");
+  }
+  consoleLog.setSink(&platform::writeStandardError);
+  ::close(devNull);
+}
+BENCHMARK(logEntriesOfCleanPass);
+
+void runChildTrue(benchmark::State& state) {
+  const std::vector<std::string> arguments{"true"};
+  for (auto _ : state) {
+    platform::ChildRun run = platform::runChild("/bin/true", arguments, "/");
+    benchmark::DoNotOptimize(run);
+  }
+}
+BENCHMARK(runChildTrue)->UseRealTime();
+
+// The spawn loop's way: no signal resets, no working directory, the default pipe.
+void bareSpawnTrue(benchmark::State& state) {
+  char name[] = "true";
+  char* argv[] = {name, nullptr};
+  static char buffer[64 * 1024];
+  for (auto _ : state) {
+    int ends[2];
+    ::pipe2(ends, O_CLOEXEC);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
+    pid_t child = 0;
+    ::posix_spawn(&child, "/bin/true", &actions, nullptr, argv, environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    ::close(ends[1]);
+    while (::read(ends[0], buffer, sizeof buffer) > 0) {
+    }
+    ::close(ends[0]);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+  }
+}
+BENCHMARK(bareSpawnTrue)->UseRealTime();
+
+}  // namespace
+}  // namespace scancommit
+
+BENCHMARK_MAIN();
