@@ -19,7 +19,7 @@
 #include "console_log.h"
 #include "executable_lookup.h"
 #include "platform.h"
-#include "process.h"
+#include "subprocess.h"
 #include "time_format.h"
 
 extern char** environ;

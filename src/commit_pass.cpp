@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console_log.h"
-#include "process.h"
+#include "subprocess.h"
 #include "settings.h"
 
 namespace scancommit {

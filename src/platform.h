@@ -1,6 +1,6 @@
 #pragma once
 
-// Operating-system services the program needs, apart from child processes (process.h). One
+// Operating-system services the program needs, apart from child processes (subprocess.h). One
 // implementation per platform: platform_posix.cpp and platform_win32.cpp.
 
 #include <cstdint>

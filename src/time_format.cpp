@@ -14,16 +14,21 @@ void appendDigits(std::string& out, long long value, int width) {
   out += digits;
 }
 
+// `first` `separator` `second` `separator` `third`, each of two digits or more.
+void appendTriple(std::string& out, int first, char separator, int second, int third) {
+  appendDigits(out, first, 2);
+  out += separator;
+  appendDigits(out, second, 2);
+  out += separator;
+  appendDigits(out, third, 2);
+}
+
 }  // namespace
 
 std::string formatTimeOfDay(const platform::LocalTime& time) {
   std::string out;
   out.reserve(15);
-  appendDigits(out, time.hour, 2);
-  out += ':';
-  appendDigits(out, time.minute, 2);
-  out += ':';
-  appendDigits(out, time.second, 2);
+  appendTriple(out, time.hour, ':', time.minute, time.second);
   out += '.';
   appendDigits(out, time.microsecond, 6);
   return out;
@@ -38,11 +43,7 @@ std::string formatRfc3339(const platform::LocalTime& time) {
   out += '-';
   appendDigits(out, time.day, 2);
   out += 'T';
-  appendDigits(out, time.hour, 2);
-  out += ':';
-  appendDigits(out, time.minute, 2);
-  out += ':';
-  appendDigits(out, time.second, 2);
+  appendTriple(out, time.hour, ':', time.minute, time.second);
   if (time.utcOffsetSeconds == 0) {
     out += 'Z';
     return out;

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "platform.h"
-#include "process.h"
+#include "subprocess.h"
 #include "unique_fd.h"
 
 extern char** environ;

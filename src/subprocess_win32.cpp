@@ -1,6 +1,6 @@
 // The Win32 backend of process.h: the file probe, the lookup rules and child processes.
 
-#include "process.h"
+#include "subprocess.h"
 
 #include <algorithm>
 #include <cwctype>

@@ -1,4 +1,4 @@
-// The Win32 backend of process.h: the file probe and child processes.
+// The Win32 backend of subprocess.h: the file probe and child processes.
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform_win32.h"
-#include "process.h"
+#include "subprocess.h"
 #include "win32_test_support.h"
 
 namespace scancommit::win32 {

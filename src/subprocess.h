@@ -1,7 +1,7 @@
 #pragma once
 
 // Child processes and the file probe used to locate executables. One implementation per
-// platform: process_posix.cpp and process_win32.cpp.
+// platform: subprocess_posix.cpp and subprocess_win32.cpp.
 
 #include <cstdint>
 #include <optional>
