@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "console_log.h"
-#include "subprocess.h"
 #include "settings.h"
+#include "subprocess.h"
 
 namespace scancommit {
 
