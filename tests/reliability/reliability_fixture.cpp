@@ -168,19 +168,19 @@ Environment ReliabilityTest::environment() const {
 
 ProgramRun& ReliabilityTest::launch(const Environment& environment, StreamMode error,
                                     std::string errorFile) {
-  LaunchOptions spec;
-  spec.environment = environment;
-  spec.standardError = error;
-  spec.streamFile = std::move(errorFile);
-  return launch(std::move(spec));
+  LaunchOptions launchOptions;
+  launchOptions.environment = environment;
+  launchOptions.standardError = error;
+  launchOptions.streamFile = std::move(errorFile);
+  return launch(std::move(launchOptions));
 }
 
-ProgramRun& ReliabilityTest::launch(LaunchOptions spec) {
-  spec.program = programPath().string();
-  spec.arguments = {spec.program};
-  spec.workingDirectory = temp.string();
-  program_ = std::make_unique<ProgramRun>(spec);
-  pid_ = findProgram(spec.program);
+ProgramRun& ReliabilityTest::launch(LaunchOptions launchOptions) {
+  launchOptions.program = programPath().string();
+  launchOptions.arguments = {launchOptions.program};
+  launchOptions.workingDirectory = temp.string();
+  program_ = std::make_unique<ProgramRun>(launchOptions);
+  pid_ = findProgram(launchOptions.program);
   EXPECT_NE(pid_, 0) << "the program's process was not found";
   return *program_;
 }
