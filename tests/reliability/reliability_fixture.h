@@ -96,7 +96,8 @@ class ReliabilityTest : public ProgramTest {
   // captured unless `error` says otherwise.
   ProgramRun& launch(const Environment& environment, StreamMode error = StreamMode::Capture,
                      std::string errorFile = {});
-  // The same with every stream as `launchOptions` says; its program and working directory are filled in.
+  // The same with every stream as `launchOptions` says; its program and working directory are
+  // filled in.
   ProgramRun& launch(LaunchOptions launchOptions);
   ProgramRun& program() { return *program_; }
   pid_t pid() const { return pid_; }
