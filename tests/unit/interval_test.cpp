@@ -28,6 +28,17 @@ std::vector<std::string> withoutParsingEntries(const std::vector<std::string>& e
   return kept;
 }
 
+// The entries of an accepted part, as the parser writes them.
+std::string parsed(std::string_view part, std::string_view value, std::string_view unit) {
+  return "Part " + std::string(part) + " parsed as: Value: " + std::string(value) +
+         ", Unit: " + std::string(unit) + "\n";
+}
+
+std::string adding(std::int64_t valueMs, std::int64_t total) {
+  return "Adding " + std::to_string(valueMs) + "ms to duration, now: " + std::to_string(total) +
+         "\n";
+}
+
 const std::string kThirtyZeros(30, '0');
 const std::string kTwentyNines(23, '9');
 
@@ -49,45 +60,28 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         IntervalCase{"Empty", "", 0, {"Invalid date part: \n"}},
         IntervalCase{"OnlyWhiteSpace", " \t\r\n ", 0, {"Invalid date part: \n"}},
-        IntervalCase{
-            "OneMinute",
-            "1m",
-            60000,
-            {"Part 1m parsed as: Value: 1, Unit: m\n", "Adding 60000ms to duration, now: 60000\n"}},
+        IntervalCase{"OneMinute", "1m", 60000, {parsed("1m", "1", "m"), adding(60000, 60000)}},
         IntervalCase{"TwoParts",
                      "1h_30m",
                      5400000,
-                     {"Part 1h parsed as: Value: 1, Unit: h\n",
-                      "Adding 3600000ms to duration, now: 3600000\n",
-                      "Part 30m parsed as: Value: 30, Unit: m\n",
-                      "Adding 1800000ms to duration, now: 5400000\n"}},
+                     {parsed("1h", "1", "h"), adding(3600000, 3600000), parsed("30m", "30", "m"),
+                      adding(1800000, 5400000)}},
         IntervalCase{"TrimmedParts",
                      "\xC2\xA0 1h _ 30m ",
                      5400000,
-                     {"Part 1h parsed as: Value: 1, Unit: h\n",
-                      "Adding 3600000ms to duration, now: 3600000\n",
-                      "Part 30m parsed as: Value: 30, Unit: m\n",
-                      "Adding 1800000ms to duration, now: 5400000\n"}},
+                     {parsed("1h", "1", "h"), adding(3600000, 3600000), parsed("30m", "30", "m"),
+                      adding(1800000, 5400000)}},
         IntervalCase{"GluedCountsOnlyFirst",
                      "1h30m",
                      3600000,
-                     {"Part 1h30m parsed as: Value: 1, Unit: h\n",
-                      "Adding 3600000ms to duration, now: 3600000\n"}},
+                     {parsed("1h30m", "1", "h"), adding(3600000, 3600000)}},
         IntervalCase{"BlankInsidePart",
                      "1h 30m",
                      3600000,
-                     {"Part 1h 30m parsed as: Value: 1, Unit: h\n",
-                      "Adding 3600000ms to duration, now: 3600000\n"}},
+                     {parsed("1h 30m", "1", "h"), adding(3600000, 3600000)}},
+        IntervalCase{"UnitFirst", "s5", 5000, {parsed("s5", "5", "s"), adding(5000, 5000)}},
         IntervalCase{
-            "UnitFirst",
-            "s5",
-            5000,
-            {"Part s5 parsed as: Value: 5, Unit: s\n", "Adding 5000ms to duration, now: 5000\n"}},
-        IntervalCase{"FirstLetterRun",
-                     "m5s",
-                     300000,
-                     {"Part m5s parsed as: Value: 5, Unit: m\n",
-                      "Adding 300000ms to duration, now: 300000\n"}},
+            "FirstLetterRun", "m5s", 300000, {parsed("m5s", "5", "m"), adding(300000, 300000)}},
         IntervalCase{"NoUnit", "90", 0, {"Invalid date part: 90\n"}},
         IntervalCase{"NoCount", "m", 0, {"Invalid date part: m\n"}},
         IntervalCase{"UnknownUnit", "5min", 0, {"Invalid date unit: min\n"}},
@@ -95,96 +89,68 @@ INSTANTIATE_TEST_SUITE_P(
         IntervalCase{"ThirtyDays",
                      "1M",
                      2592000000,
-                     {"Part 1M parsed as: Value: 1, Unit: M\n",
-                      "Adding 2592000000ms to duration, now: 2592000000\n"}},
+                     {parsed("1M", "1", "M"), adding(2592000000, 2592000000)}},
         IntervalCase{"UpperCaseSecond", "1S", 0, {"Invalid date unit: S\n"}},
         IntervalCase{"UpperCaseHour", "1H", 0, {"Invalid date unit: H\n"}},
         IntervalCase{"UpperCaseMillisecond", "1MS", 0, {"Invalid date unit: MS\n"}},
         IntervalCase{"TrailingSeparator",
                      "1m_",
                      60000,
-                     {"Part 1m parsed as: Value: 1, Unit: m\n",
-                      "Adding 60000ms to duration, now: 60000\n", "Invalid date part: \n"}},
+                     {parsed("1m", "1", "m"), adding(60000, 60000), "Invalid date part: \n"}},
         IntervalCase{"LeadingSeparator",
                      "_1m",
                      60000,
-                     {"Invalid date part: \n", "Part 1m parsed as: Value: 1, Unit: m\n",
-                      "Adding 60000ms to duration, now: 60000\n"}},
-        IntervalCase{
-            "EmptyMiddlePart",
-            "1m__1s",
-            61000,
-            {"Part 1m parsed as: Value: 1, Unit: m\n", "Adding 60000ms to duration, now: 60000\n",
-             "Invalid date part: \n", "Part 1s parsed as: Value: 1, Unit: s\n",
-             "Adding 1000ms to duration, now: 61000\n"}},
+                     {"Invalid date part: \n", parsed("1m", "1", "m"), adding(60000, 60000)}},
+        IntervalCase{"EmptyMiddlePart",
+                     "1m__1s",
+                     61000,
+                     {parsed("1m", "1", "m"), adding(60000, 60000), "Invalid date part: \n",
+                      parsed("1s", "1", "s"), adding(1000, 61000)}},
         IntervalCase{"SeparatorAlone", "_", 0, {"Invalid date part: \n", "Invalid date part: \n"}},
+        IntervalCase{"RepeatedUnit",
+                     "1m_1m",
+                     120000,
+                     {parsed("1m", "1", "m"), adding(60000, 60000), parsed("1m", "1", "m"),
+                      adding(60000, 120000)}},
+        IntervalCase{"Zero", "0s", 0, {parsed("0s", "0", "s"), adding(0, 0)}},
+        IntervalCase{"NoSign", "-5m", 300000, {parsed("-5m", "5", "m"), adding(300000, 300000)}},
         IntervalCase{
-            "RepeatedUnit",
-            "1m_1m",
-            120000,
-            {"Part 1m parsed as: Value: 1, Unit: m\n", "Adding 60000ms to duration, now: 60000\n",
-             "Part 1m parsed as: Value: 1, Unit: m\n",
-             "Adding 60000ms to duration, now: 120000\n"}},
-        IntervalCase{
-            "Zero",
-            "0s",
-            0,
-            {"Part 0s parsed as: Value: 0, Unit: s\n", "Adding 0ms to duration, now: 0\n"}},
-        IntervalCase{"NoSign",
-                     "-5m",
-                     300000,
-                     {"Part -5m parsed as: Value: 5, Unit: m\n",
-                      "Adding 300000ms to duration, now: 300000\n"}},
-        IntervalCase{"NoFraction",
-                     "1.5h",
-                     3600000,
-                     {"Part 1.5h parsed as: Value: 1, Unit: h\n",
-                      "Adding 3600000ms to duration, now: 3600000\n"}},
+            "NoFraction", "1.5h", 3600000, {parsed("1.5h", "1", "h"), adding(3600000, 3600000)}},
         IntervalCase{"UnderscoreIsNoDigitGroup",
                      "1_000s",
                      0,
-                     {"Invalid date part: 1\n", "Part 000s parsed as: Value: 000, Unit: s\n",
-                      "Adding 0ms to duration, now: 0\n"}},
+                     {"Invalid date part: 1\n", parsed("000s", "000", "s"), adding(0, 0)}},
         IntervalCase{"NoExponent", "1e3s", 0, {"Invalid date unit: e\n"}},
-        IntervalCase{"PercentIsNoFormat",
-                     "5%m",
-                     300000,
-                     {"Part 5%m parsed as: Value: 5, Unit: m\n",
-                      "Adding 300000ms to duration, now: 300000\n"}},
+        IntervalCase{
+            "PercentIsNoFormat", "5%m", 300000, {parsed("5%m", "5", "m"), adding(300000, 300000)}},
         IntervalCase{"MicroSignIsNoLetter",
                      "5\xC2\xB5s",
                      5000,
-                     {"Part 5\xC2\xB5s parsed as: Value: 5, Unit: s\n",
-                      "Adding 5000ms to duration, now: 5000\n"}},
+                     {parsed("5\xC2\xB5s", "5", "s"), adding(5000, 5000)}},
         IntervalCase{
             "FullWidthDigitIsNoDigit", "\xEF\xBC\x95m", 0, {"Invalid date part: \xEF\xBC\x95m\n"}},
         IntervalCase{"CountLimited",
                      "99999s",
                      32767000,
-                     {"Part 99999s parsed as: Value: 99999, Unit: s\n",
-                      "Adding 32767000ms to duration, now: 32767000\n"}},
+                     {parsed("99999s", "99999", "s"), adding(32767000, 32767000)}},
         IntervalCase{"CountLimitedJustAbove",
                      "32768ms",
                      32767,
-                     {"Part 32768ms parsed as: Value: 32768, Unit: ms\n",
-                      "Adding 32767ms to duration, now: 32767\n"}},
+                     {parsed("32768ms", "32768", "ms"), adding(32767, 32767)}},
         IntervalCase{
             "LeadingZeros",
             kThirtyZeros + "42s",
             42000,
-            {"Part " + kThirtyZeros + "42s parsed as: Value: " + kThirtyZeros + "42, Unit: s\n",
-             "Adding 42000ms to duration, now: 42000\n"}},
+            {parsed(kThirtyZeros + "42s", kThirtyZeros + "42", "s"), adding(42000, 42000)}},
         IntervalCase{"LargestPart",
                      "32767y",
                      1033340112000000,
-                     {"Part 32767y parsed as: Value: 32767, Unit: y\n",
-                      "Adding 1033340112000000ms to duration, now: 1033340112000000\n"}},
-        IntervalCase{
-            "HugeCount",
-            kTwentyNines + "y",
-            1033340112000000,
-            {"Part " + kTwentyNines + "y parsed as: Value: " + kTwentyNines + ", Unit: y\n",
-             "Adding 1033340112000000ms to duration, now: 1033340112000000\n"}}),
+                     {parsed("32767y", "32767", "y"), adding(1033340112000000, 1033340112000000)}},
+        IntervalCase{"HugeCount",
+                     kTwentyNines + "y",
+                     1033340112000000,
+                     {parsed(kTwentyNines + "y", kTwentyNines, "y"),
+                      adding(1033340112000000, 1033340112000000)}}),
     [](const ::testing::TestParamInfo<IntervalCase>& info) { return info.param.name; });
 
 TEST(ParseDuration, EveryPartIsAnnouncedTrimmed) {
@@ -216,8 +182,7 @@ TEST(ParseDuration, TotalStaysAtLargestInsteadOfWrapping) {
   }
   EXPECT_EQ(parseDuration(expression), std::numeric_limits<std::int64_t>::max());
   EXPECT_EQ(log.entries().back(), "Invalid date part: \n");
-  EXPECT_EQ(log.entries()[log.entries().size() - 3],
-            "Adding 1033340112000000ms to duration, now: 9223372036854775807\n");
+  EXPECT_EQ(log.entries()[log.entries().size() - 3], adding(1033340112000000, 9223372036854775807));
 }
 
 TEST(ReadCount, LimitsAtSixteenBits) {
