@@ -102,15 +102,19 @@ std::wstring parentOf(const std::wstring& path) {
 // Creates `directory` and every missing folder above it; false with the last error set when one
 // cannot be created.
 bool createDirectories(const std::wstring& directory) {
-  if (directory.empty())
-    return true;
-  const DWORD attributes = GetFileAttributesW(directory.c_str());
-  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-    return true;
-  const std::wstring parent = parentOf(directory);
-  if (parent.size() < directory.size() && !createDirectories(parent))
-    return false;
-  return CreateDirectoryW(directory.c_str(), nullptr) || GetLastError() == ERROR_ALREADY_EXISTS;
+  // The missing folders, innermost first, up to the first one that exists.
+  std::vector<std::wstring> missing;
+  for (std::wstring folder = directory; !folder.empty(); folder = parentOf(folder)) {
+    const DWORD attributes = GetFileAttributesW(folder.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      break;
+    missing.push_back(folder);
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  return true;
 }
 
 // Owns an initialised thread attribute list and the memory behind it.

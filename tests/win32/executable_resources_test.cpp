@@ -50,10 +50,11 @@ TEST_P(ExecutableResources, ManifestIsEmbedded) {
   }
   FreeLibrary(module);
   ASSERT_FALSE(manifest.empty()) << "no manifest";
+  const char* const longPathAware =
+      "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
+      "</longPathAware>";
   for (const char* expected : {
-           "<longPathAware xmlns=\"http://schemas.microsoft.com/SMI/2016/WindowsSettings\">true"
-           "</longPathAware>",
-           "level=\"asInvoker\"",
+           longPathAware, "level=\"asInvoker\"",
            "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}",  // Windows 8
            "{1f676c76-80e1-4239-95bb-83d0f6d0da78}",  // Windows 8.1
            "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}",  // Windows 10 and 11
