@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <exception>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -26,17 +27,23 @@ std::size_t replayFile(const std::filesystem::path& file) {
 
 int main(int argc, char** argv) {
   std::size_t replayed = 0;
-  for (int i = 1; i < argc; ++i) {
-    const std::filesystem::path path(argv[i]);
-    if (std::filesystem::is_directory(path)) {
-      for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
-        if (entry.is_regular_file()) {
-          replayed += replayFile(entry.path());
+  // A file that cannot be read, or a directory that cannot be listed, fails the replay.
+  try {
+    for (int i = 1; i < argc; ++i) {
+      const std::filesystem::path path(argv[i]);
+      if (std::filesystem::is_directory(path)) {
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(path)) {
+          if (entry.is_regular_file()) {
+            replayed += replayFile(entry.path());
+          }
         }
+      } else {
+        replayed += replayFile(path);
       }
-    } else {
-      replayed += replayFile(path);
     }
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "replay failed: %s\n", error.what());
+    return 1;
   }
   std::fprintf(stderr, "replayed %zu inputs\n", replayed);
   return replayed > 0 ? 0 : 1;

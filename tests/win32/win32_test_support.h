@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <string>
+#include <vector>
 
 #include "platform_win32.h"
 
@@ -47,17 +48,22 @@ class TemporaryDirectory {
   }
 
  private:
-  static void removeTree(const std::wstring& directory) {
-    WIN32_FIND_DATAW entry;
-    const HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
-    if (search != INVALID_HANDLE_VALUE) {
+  // Removes `root` with everything in it, depth first without recursion.
+  static void removeTree(const std::wstring& root) {
+    std::vector<std::wstring> directories = {root};
+    for (std::size_t next = 0; next < directories.size(); ++next) {
+      const std::wstring directory = directories[next];
+      WIN32_FIND_DATAW entry;
+      HANDLE search = FindFirstFileW((directory + L"\\*").c_str(), &entry);
+      if (search == INVALID_HANDLE_VALUE)
+        continue;
       do {
         const std::wstring name = entry.cFileName;
         if (name == L"." || name == L"..")
           continue;
         const std::wstring path = directory + L"\\" + name;
         if ((entry.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
-          removeTree(path);
+          directories.push_back(path);
         } else {
           SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_NORMAL);
           DeleteFileW(path.c_str());
@@ -65,7 +71,9 @@ class TemporaryDirectory {
       } while (FindNextFileW(search, &entry));
       FindClose(search);
     }
-    RemoveDirectoryW(directory.c_str());
+    // Inner directories come after their parents in the list: remove them first.
+    for (auto directory = directories.rbegin(); directory != directories.rend(); ++directory)
+      RemoveDirectoryW(directory->c_str());
   }
 
   std::wstring path_;

@@ -1,0 +1,208 @@
+// The Task Scheduler launcher, scancommit-task.exe: ending it the way Task Scheduler ends a task
+// (TerminateProcess on the task's process) ends scancommit.exe and the Git it is running; the
+// settings and the log reach the committer.
+//
+// The fake client's status step sleeps for minutes, so a Git is running when the launcher is
+// ended. Each test copies the launcher and scancommit.exe into a folder of its own, as they are
+// installed, since the launcher starts the scancommit.exe beside it.
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform_win32.h"
+#include "win32_test_support.h"
+
+namespace scancommit::win32::testing {
+namespace {
+
+constexpr DWORD kEndTimeoutMs = 10'000;
+
+std::wstring absolute(const char* path) {
+  return std::filesystem::absolute(path).wstring();
+}
+
+std::string readShared(const std::wstring& path) {
+  const UniqueHandle file(CreateFileW(path.c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  std::string content;
+  if (!file.valid())
+    return content;
+  char buffer[4096];
+  DWORD done = 0;
+  while (ReadFile(file.get(), buffer, sizeof buffer, &done, nullptr) && done > 0)
+    content.append(buffer, done);
+  return content;
+}
+
+// The processes whose parent is `parent` and whose file name is `name`.
+std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& name) {
+  std::vector<DWORD> children;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid())
+    return children;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == parent && lstrcmpiW(entry.szExeFile, name.c_str()) == 0)
+      children.push_back(entry.th32ProcessID);
+  }
+  return children;
+}
+
+// Whether the process behind `process` has ended within `timeoutMs`.
+bool endsWithin(HANDLE process, DWORD timeoutMs) {
+  return WaitForSingleObject(process, timeoutMs) == WAIT_OBJECT_0;
+}
+
+DWORD exitCodeOf(HANDLE process) {
+  DWORD code = 0;
+  GetExitCodeProcess(process, &code);
+  return code;
+}
+
+class TaskLauncher : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    const std::wstring bin = temp_ / L"bin";
+    ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
+    launcher_ = bin + L"\\scancommit-task.exe";
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_LAUNCHER).c_str(), launcher_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
+                          FALSE));
+    ASSERT_TRUE(CreateDirectoryW(repository_.c_str(), nullptr));
+
+    // The launcher passes its environment on to the committer and its Git.
+    const std::wstring fakeGit = absolute(SCANCOMMIT_FAKE_GIT);
+    SetEnvironmentVariableW(L"PATH", fakeGit.substr(0, fakeGit.find_last_of(L"\\/")).c_str());
+    SetEnvironmentVariableW(L"FAKE_GIT_RECORD", record_.c_str());
+    SetEnvironmentVariableW(L"FAKE_GIT_STATUS", L"s:600000");
+    SetEnvironmentVariableW(L"LOCALAPPDATA", (temp_ / L"local").c_str());
+    SetEnvironmentVariableW(L"SCAN_INTERVAL", nullptr);
+    SetEnvironmentVariableW(L"TZ", L"UTC");
+
+    // Whatever a failing test leaves running ends with this job, when the test program ends. The
+    // committer's job nests inside it, as it would inside a job of Task Scheduler's.
+    cleanupJob_ = UniqueHandle(CreateJobObjectW(nullptr, nullptr));
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ASSERT_TRUE(SetInformationJobObject(cleanupJob_.get(), JobObjectExtendedLimitInformation,
+                                        &limits, sizeof limits));
+  }
+
+  void TearDown() override { TerminateJobObject(cleanupJob_.get(), 1); }
+
+  // Starts the launcher with `arguments`, its standard streams on NUL.
+  void start(const std::vector<std::wstring>& arguments) {
+    std::vector<std::wstring> items = {launcher_};
+    items.insert(items.end(), arguments.begin(), arguments.end());
+    std::wstring line = commandLine(items);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    ASSERT_TRUE(CreateProcessW(launcher_.c_str(), line.data(), nullptr, nullptr, FALSE,
+                               CREATE_SUSPENDED, nullptr, temp_.path().c_str(), &startup,
+                               &created));
+    launcherProcess_ = UniqueHandle(created.hProcess);
+    const UniqueHandle thread(created.hThread);
+    launcherId_ = created.dwProcessId;
+    ASSERT_TRUE(AssignProcessToJobObject(cleanupJob_.get(), launcherProcess_.get()));
+    ASSERT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+  }
+
+  // Waits until the committer runs `git status` and opens the committer and that Git.
+  void awaitRunningGit() {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (readShared(record_).find("arg=status") == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no git status within 60 s";
+      ASSERT_FALSE(endsWithin(launcherProcess_.get(), 0))
+          << "the launcher ended with " << exitCodeOf(launcherProcess_.get());
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::vector<DWORD> committers = childrenNamed(launcherId_, L"scancommit.exe");
+    ASSERT_EQ(committers.size(), 1u);
+    committer_ = UniqueHandle(OpenProcess(
+        SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, committers[0]));
+    ASSERT_TRUE(committer_.valid());
+    const std::vector<DWORD> gits = childrenNamed(committers[0], L"git.exe");
+    ASSERT_EQ(gits.size(), 1u);
+    git_ =
+        UniqueHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, gits[0]));
+    ASSERT_TRUE(git_.valid());
+  }
+
+  TemporaryDirectory temp_;
+  std::wstring launcher_;
+  std::wstring repository_ = temp_ / L"notes";
+  std::wstring record_ = temp_ / L"record.txt";
+  UniqueHandle cleanupJob_;
+  UniqueHandle launcherProcess_;
+  DWORD launcherId_ = 0;
+  UniqueHandle committer_;
+  UniqueHandle git_;
+};
+
+TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+
+  // What Task Scheduler does to end a task.
+  ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
+  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+  EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
+  EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+
+  // The default log, in a folder that the launcher created, with the settings it passed on.
+  const std::string log = readShared(temp_ / L"local\\scancommit\\notes.log");
+  std::string root = toUtf8(repository_);
+  std::replace(root.begin(), root.end(), '\\', '/');
+  EXPECT_NE(log.find(" ROOT: " + root + "\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" SCAN_INTERVAL: 1000\n"), std::string::npos) << log;
+  EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
+}
+
+TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
+  const std::wstring logFile = temp_ / L"notes.txt";
+  TemporaryDirectory::writeFile(logFile, "an earlier run\n");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"", logFile}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+
+  // Somebody ends scancommit.exe alone (Task Manager, taskkill /F): the launcher returns its exit
+  // code, and the Git it was waiting for does not outlive it.
+  ASSERT_TRUE(TerminateProcess(committer_.get(), 7));
+  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+  EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 7u);
+  EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+
+  // Appended after what was there; no interval given, so the program's default.
+  const std::string log = readShared(logFile);
+  EXPECT_EQ(log.rfind("an earlier run\n", 0), 0u) << log;
+  EXPECT_NE(log.find(" SCAN_INTERVAL: 60000\n"), std::string::npos) << log;
+}
+
+TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
+  const std::vector<std::vector<std::wstring>> refused = {
+      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}};
+  for (const auto& arguments : refused) {
+    ASSERT_NO_FATAL_FAILURE(start(arguments));
+    ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+    EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 2u) << arguments.size() << " arguments";
+  }
+  EXPECT_EQ(GetFileAttributesW((temp_ / L"local").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(readShared(record_), "");
+}
+
+}  // namespace
+}  // namespace scancommit::win32::testing
