@@ -4,16 +4,20 @@
 
 # compare NAME COMMAND... : hyperfine over named commands ("name=command", run without a shell),
 # in $rounds rounds of $runs runs each, so that the contenders take turns and a slow spell of a
-# noisy machine hits all of them alike.
+# noisy machine hits all of them alike. Every other round runs them in reverse order: a contender
+# that always ran first (or right after a given other one) would otherwise carry a bias of its
+# place in the round, which showed as a few percent of CPU time with six contenders.
 compare() {
-  local name=$1 args=() pair round
+  local name=$1 args=() reversed=() pair round
   shift
   for pair in "$@"; do
     args+=(-n "${pair%%=*}" "${pair#*=}")
+    reversed=(-n "${pair%%=*}" "${pair#*=}" "${reversed[@]}")
   done
   for ((round = 1; round <= rounds; round++)); do
+    if ((round % 2 == 1)); then set -- "${args[@]}"; else set -- "${reversed[@]}"; fi
     hyperfine -N --style basic --runs "$runs" --warmup "$((round == 1 ? warmup : 0))" \
-      --export-csv "$work/$name.$round.csv" "${args[@]}" >&2
+      --export-csv "$work/$name.$round.csv" "$@" >&2
   done
 }
 
