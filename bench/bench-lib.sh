@@ -1,6 +1,8 @@
+# shellcheck shell=bash
 # The measuring helpers of the benchmark scripts, sourced by bench/run-benchmarks and
 # bench/run-scaling. They keep hyperfine's results in $work and read the globals $rounds, $runs
-# and $warmup.
+# and $warmup, which the sourcing script sets.
+# shellcheck disable=SC2154
 
 # compare NAME COMMAND... : hyperfine over named commands ("name=command", run without a shell),
 # in $rounds rounds of $runs runs each, so that the contenders take turns and a slow spell of a

@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Draws bench/run-scaling's clean-pass times as an SVG: time of one pass against tree size,
-one line per setting, both axes logarithmic. Standard library only.
+"""Draws bench/run-scaling's clean-pass times as an SVG: the CPU time of one pass (user and
+system, of the program and its Git children) against tree size, one line per setting, both axes
+logarithmic. Standard library only.
 
 Usage: plot-scaling.py TIMES.tsv OUTPUT.svg
 TIMES.tsv has a header line, then lines of: files, setting, seconds per pass.
@@ -59,7 +60,7 @@ def plot(series, output):
         f'viewBox="0 0 {WIDTH} {HEIGHT}" font-family="sans-serif" font-size="12">',
         f'<rect width="{WIDTH}" height="{HEIGHT}" fill="white"/>',
         f'<text x="{LEFT + plot_width / 2}" y="22" text-anchor="middle" font-size="14">'
-        "One clean pass against tree size</text>",
+        "A clean pass: CPU time against tree size</text>",
     ]
     for decade in x_decades:
         x = x_at(10**decade)
@@ -78,7 +79,7 @@ def plot(series, output):
     out.append(f'<text x="{LEFT + plot_width / 2}" y="{HEIGHT - 18}" text-anchor="middle">'
                "files in the working tree</text>")
     out.append(f'<text transform="translate(18 {TOP + plot_height / 2}) rotate(-90)" '
-               'text-anchor="middle">milliseconds per pass (median)</text>')
+               'text-anchor="middle">CPU milliseconds per pass (median)</text>')
     for index, (setting, points) in enumerate(series.items()):
         colour, dash = COLOURS[index % len(COLOURS)], DASHES[index % len(DASHES)]
         points.sort()
