@@ -13,7 +13,7 @@ from collections import defaultdict
 from xml.sax.saxutils import escape
 
 WIDTH, HEIGHT = 720, 440
-LEFT, RIGHT, TOP, BOTTOM = 70, 210, 40, 60
+LEFT, RIGHT, TOP, BOTTOM = 84, 200, 40, 60
 COLOURS = ["#1f77b4", "#d62728", "#2ca02c", "#9467bd", "#7f7f7f", "#ff7f0e"]
 DASHES = ["", "6,3", "2,3", "8,3,2,3", "1,4", "4,4"]
 
@@ -38,6 +38,10 @@ def label(value):
     if value >= 1000:
         return f"{value // 1000:,}k"
     return f"{value:g}"
+
+
+def duration(ms):
+    return f"{ms:g} ms" if ms < 1000 else f"{ms / 1000:g} s"
 
 
 def plot(series, output):
@@ -73,13 +77,13 @@ def plot(series, output):
         out.append(f'<line x1="{LEFT}" y1="{y:.1f}" x2="{LEFT + plot_width}" y2="{y:.1f}" '
                    'stroke="#ddd"/>')
         out.append(f'<text x="{LEFT - 8}" y="{y + 4:.1f}" text-anchor="end">'
-                   f"{label(10**decade)}</text>")
+                   f"{duration(10**decade)}</text>")
     out.append(f'<rect x="{LEFT}" y="{TOP}" width="{plot_width}" height="{plot_height}" '
                'fill="none" stroke="black"/>')
     out.append(f'<text x="{LEFT + plot_width / 2}" y="{HEIGHT - 18}" text-anchor="middle">'
                "files in the working tree</text>")
     out.append(f'<text transform="translate(18 {TOP + plot_height / 2}) rotate(-90)" '
-               'text-anchor="middle">CPU milliseconds per pass (median)</text>')
+               'text-anchor="middle">CPU time per pass (median)</text>')
     for index, (setting, points) in enumerate(series.items()):
         colour, dash = COLOURS[index % len(COLOURS)], DASHES[index % len(DASHES)]
         points.sort()
