@@ -14,6 +14,8 @@
 //   --timeout SECS   give up (exit 1) when the events have not come by then (600)
 //   --elapsed        print the microseconds from just before the start of the program to the
 //                    moment the last event was read
+//   --peak           print the program's own peak resident memory (VmHWM, in KiB; its
+//                    children not counted) once the events have come
 //
 // Exits 1 when the program writes an "Error " entry, ends early, or times out.
 
@@ -89,7 +91,7 @@ Sample sample(pid_t pid) {
 [[noreturn]] void usage() {
   std::fprintf(stderr,
                "usage: stop_after [--notify] [--log FILE] [--idle SECONDS] [--timeout SECONDS] "
-               "[--elapsed] "
+               "[--elapsed] [--peak] "
                "COUNT MARKER -- PROGRAM [ARGUMENT...]\n");
   std::exit(2);
 }
@@ -102,6 +104,7 @@ int main(int argc, char** argv) {
   double idleSeconds = -1;
   double timeoutSeconds = 600;
   bool printElapsed = false;
+  bool printPeak = false;
   int next = 1;
   for (; next < argc && std::strncmp(argv[next], "--", 2) == 0 && argv[next][2] != '\0'; ++next) {
     const std::string_view option = argv[next];
@@ -109,6 +112,8 @@ int main(int argc, char** argv) {
       notify = true;
     } else if (option == "--elapsed") {
       printElapsed = true;
+    } else if (option == "--peak") {
+      printPeak = true;
     } else if (next + 1 < argc && option == "--log") {
       logFile = argv[++next];
     } else if (next + 1 < argc && option == "--idle") {
@@ -223,6 +228,11 @@ int main(int argc, char** argv) {
 
   if (!failed && printElapsed) {
     std::printf("elapsed_us=%.0f\n", (monotonicSeconds() - started) * 1e6);
+  }
+
+  if (!failed && printPeak) {
+    std::printf("peak_rss_kib=%lld\n",
+                statusField(readFile("/proc/" + std::to_string(child) + "/status"), "VmHWM"));
   }
 
   if (!failed && idleSeconds >= 0) {

@@ -5,6 +5,10 @@
 //
 // Changes are made only while the program is stopped (SIGSTOP) in the pause between two passes,
 // so that no pass sees half a batch. SCANCOMMIT_TEST_SEED replays another sequence.
+//
+// The same sequence runs again in repositories set up with Git's settings for large working
+// trees, which change how `git status` finds changes (an index of version 4, a cache of untracked
+// directories, a file-system monitor): none of them may make a pass miss a change.
 
 #include <signal.h>
 #include <sys/stat.h>
@@ -13,6 +17,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <ostream>
 #include <random>
 #include <string>
 #include <thread>
@@ -126,7 +131,29 @@ bool endsAPass(const std::string& message) {
          message.starts_with("Error executing doCommitAll:");
 }
 
-class NothingLostTest : public ReliabilityTest {
+// Repository configuration set before the first commit, and what it leaves in the index file,
+// which shows that Git really worked under it.
+struct RepositorySettings {
+  const char* name;
+  std::vector<std::pair<std::string, std::string>> config;
+  std::uint32_t indexVersion;              // 0: whichever Git chooses
+  std::vector<std::string> indexSections;  // signatures of index extensions, such as "UNTR"
+};
+
+void PrintTo(const RepositorySettings& settings, std::ostream* out) {
+  *out << settings.name;
+}
+
+std::uint32_t indexVersion(const std::string& index) {
+  std::uint32_t version = 0;
+  for (std::size_t i = 4; i < 8 && i < index.size(); ++i) {
+    version = (version << 8) | static_cast<unsigned char>(index[i]);
+  }
+  return version;
+}
+
+class NothingLostTest : public ReliabilityTest,
+                        public ::testing::WithParamInterface<RepositorySettings> {
  protected:
   // Stops the program between two passes: after the end of one and before the next has started
   // a Git child.
@@ -224,14 +251,20 @@ class NothingLostTest : public ReliabilityTest {
   }
 };
 
-TEST_F(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
+TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   constexpr std::size_t kRounds = 150;
   constexpr auto kLimit = 25s;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
 
-  repository.init();
+  const RepositorySettings& settings = GetParam();
+  repository.init(false);
+  for (const auto& [key, value] : settings.config) {
+    repository.check({"config", key, value});
+  }
+  writeFile(repository.directory() / "README", "A repository for tests.\n");
+  repository.commitAll("First commit");
   client.useReal();
   auto environment = this->environment();
   // A short pause, for the test to make its changes in.
@@ -275,7 +308,30 @@ TEST_F(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   EXPECT_EQ(passes.back(), std::vector<std::string>{"Nothing to commit\n"});
   // The first commit is the test's own.
   EXPECT_EQ(repository.commitCount(), 1 + countEntries(finished.log, "Changes committed:"));
+
+  const std::string index = readFile(repository.directory() / ".git" / "index");
+  if (settings.indexVersion != 0) {
+    EXPECT_EQ(indexVersion(index), settings.indexVersion);
+  }
+  for (const std::string& section : settings.indexSections) {
+    EXPECT_NE(index.find(section), std::string::npos) << "no " << section << " in the index";
+  }
 }
+
+// feature.manyFiles turns on index version 4 and the untracked cache together. core.fsmonitor
+// asks Git's built-in monitor; where the platform's Git has none, Git keeps the monitor's
+// section in the index but examines every file, as without it.
+INSTANTIATE_TEST_SUITE_P(
+    Settings, NothingLostTest,
+    ::testing::Values(
+        RepositorySettings{"Default", {}, 0, {}},
+        RepositorySettings{"UntrackedCache", {{"core.untrackedCache", "true"}}, 0, {"UNTR"}},
+        RepositorySettings{"ManyFiles", {{"feature.manyFiles", "true"}}, 4, {"UNTR"}},
+        RepositorySettings{"ManyFilesAndMonitor",
+                           {{"feature.manyFiles", "true"}, {"core.fsmonitor", "true"}},
+                           4,
+                           {"UNTR", "FSMN"}}),
+    [](const ::testing::TestParamInfo<RepositorySettings>& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace scancommit::testing
