@@ -36,6 +36,13 @@ CommandResult runGit(const std::vector<std::string>& commandLine) {
     }
     return {{}, Failure{"fork/exec " + located.path + ": " + systemText}};
   }
+  if (run.runFailure) {
+    const std::string& systemText = run.runFailure->systemText;
+    if (run.runFailure->step == platform::RunFailure::Step::ReadOutput) {
+      return {std::move(run.output), Failure{"read output of " + located.path + ": " + systemText}};
+    }
+    return {std::move(run.output), Failure{"wait for " + located.path + ": " + systemText}};
+  }
   if (!run.end.exited) {
     return {std::move(run.output), Failure{"signal: " + run.end.signalDescription}};
   }

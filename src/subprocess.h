@@ -37,9 +37,20 @@ struct ChildEnd {
   std::string signalDescription;  // when not exited, e.g. "Killed"
 };
 
+// Why a child that was started could not be followed to its end.
+struct RunFailure {
+  enum class Step {
+    ReadOutput,  // reading the capture failed; what was read before stays in the output
+    Wait,        // waiting for the child failed; how it ended is unknown
+  };
+  Step step;
+  std::string systemText;  // the system's own message, without trailing line breaks
+};
+
 struct ChildRun {
   CapturedText output;  // standard output and standard error, interleaved as written
   std::optional<StartFailure> startFailure;
+  std::optional<RunFailure> runFailure;  // when set, `end` means nothing
   ChildEnd end;
 };
 
