@@ -23,8 +23,8 @@ std::optional<FileIdentity> probeExecutable(const std::string& path);
 // Why a child could not be started.
 struct StartFailure {
   enum class Step {
-    WorkingDirectory,  // the working directory could not be examined; nothing was created
-    Create,            // the system refused to create the child
+    WorkingDirectory,  // the working directory could not be examined or is no directory
+    Create,            // preparing or creating the child failed; nothing was started
   };
   Step step;
   std::string systemText;  // the system's own message, without trailing line breaks
