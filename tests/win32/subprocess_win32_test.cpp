@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_win32.h"
@@ -309,13 +310,27 @@ TEST(CollectChild, FailedReadClosesThePipeAndReports) {
   const UniqueHandle process(created.hProcess);
   UniqueHandle(created.hThread).reset();
 
+  // Were the read end left open, the wait would last for ever: the child is then ended from here
+  // after a while, so that the test fails instead of hanging.
+  const UniqueHandle collected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(collected.valid());
+  constexpr UINT kEndedByTheTest = 99;
+  std::thread watchdog([&] {
+    if (WaitForSingleObject(collected.get(), 30'000) == WAIT_TIMEOUT)
+      TerminateProcess(process.get(), kEndedByTheTest);
+  });
   const platform::ChildRun run = collectChild(UniqueHandle(unreadable), process);
+  SetEvent(collected.get());
+  watchdog.join();
+
   ASSERT_TRUE(run.runFailure.has_value());
   EXPECT_EQ(run.runFailure->step, platform::RunFailure::Step::ReadOutput);
   EXPECT_EQ(run.runFailure->systemText, systemText(ERROR_ACCESS_DENIED));
   EXPECT_TRUE(run.output.empty());
-  // The child ended: its write failed once nobody could read the pipe.
-  EXPECT_EQ(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0);
+  // The child ended by itself: its write failed once nobody could read the pipe.
+  DWORD exitCode = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process.get(), &exitCode));
+  EXPECT_EQ(exitCode, 5u) << "the child was still writing into a pipe left open";
 }
 
 TEST(CollectChild, FailedWaitIsReported) {
