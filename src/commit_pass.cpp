@@ -6,6 +6,7 @@
 #include "console_log.h"
 #include "settings.h"
 #include "subprocess.h"
+#include "unmerged_path.h"
 
 namespace scancommit {
 
@@ -16,6 +17,10 @@ std::string exitStatusText(std::uint64_t exitCode) {
   char hex[32];
   std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(exitCode));
   return std::string("exit status 0x") + hex;
+}
+
+Failure unmergedPathsFailure(const std::string& firstPath) {
+  return Failure{"unmerged paths (" + firstPath + "): resolve the conflict and commit it"};
 }
 
 namespace {
@@ -99,6 +104,14 @@ void doRun() {
     return;
   }
   consoleLog.writeJoined({"Changes detected"});
+
+  // Staging an unmerged path would mark its conflict resolved with the markers in it, and the
+  // commit would conclude the merge (or rebase, cherry-pick, stash pop) for good: the pass stages
+  // nothing until the user has resolved the conflict.
+  if (const std::optional<std::string> unmerged = firstUnmergedPath(status.text)) {
+    consoleLog.writeJoined({"Error executing doAddAll:", unmergedPathsFailure(*unmerged)});
+    return;
+  }
 
   CommandResult res = doAddAll();
   if (res.failure) {

@@ -35,4 +35,7 @@ CommandResult doCommit();
 // "exit status N" below 65536, "exit status 0x…" (lower-case hexadecimal) from there on.
 std::string exitStatusText(std::uint64_t exitCode);
 
+// Why a pass stages nothing while the status lists unmerged paths; names the first of them.
+Failure unmergedPathsFailure(const std::string& firstPath);
+
 }  // namespace scancommit

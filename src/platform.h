@@ -14,8 +14,9 @@
 namespace scancommit::platform {
 
 // Sets up the process before anything is logged: on POSIX a write to a closed standard error must
-// fail quietly instead of raising SIGPIPE, and descriptors 0 to 2 must be open so that no pipe ever
-// lands on them. Installs no handling for interrupt or termination requests.
+// fail quietly instead of raising SIGPIPE, the exit codes of children must stay readable even when
+// SIGCHLD was left ignored by whoever started the program, and descriptors 0 to 2 must be open so
+// that no pipe ever lands on them. Installs no handling for interrupt or termination requests.
 void prepareProcess();
 
 // A variable's value by the system's rule for names (exact on POSIX, case-blind on Windows);

@@ -21,6 +21,9 @@ void prepareProcess() {
   // A write to a standard error whose reader has gone must fail with EPIPE, which the console
   // log ignores, instead of ending the process.
   ::signal(SIGPIPE, SIG_IGN);
+  // An ignored SIGCHLD survives exec from whoever started the program. With it the system reaps
+  // every child by itself, and no exit code of Git could ever be read.
+  ::signal(SIGCHLD, SIG_DFL);
   // A closed standard stream would let the next descriptor the program opens take its number:
   // the log could then land in a child's pipe. /dev/null keeps the number taken; writes to it
   // vanish, just as writes to a closed stream are lost.

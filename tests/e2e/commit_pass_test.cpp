@@ -67,6 +67,12 @@ std::vector<PassCase> passCases() {
        {{"STATUS", kChanged}, {"ADD", "o:partial\\n|e:fatal: unable to index file\\n|x:1"}},
        {"Changes detected\n", "Error executing doAddAll: exit status 1\n"},
        {"status -s", "add ."}},
+      {"StatusListsAnUnmergedPath",
+       {{"STATUS", "o: M a.txt\\nUU conflict.txt\\nAA other.txt\\n"}},
+       {"Changes detected\n",
+        "Error executing doAddAll: unmerged paths (conflict.txt): resolve the conflict and commit "
+        "it\n"},
+       {"status -s"}},
       {"AddWritesOutput",
        {{"STATUS", kChanged}, {"ADD", "o:add 'file.txt'\\n"}},
        {"Changes detected\n", "Changes added to index: add 'file.txt'\n\n",

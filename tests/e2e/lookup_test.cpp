@@ -160,7 +160,7 @@ TEST_P(LookupRulesTest, FindsOrRefusesTheClient) {
 INSTANTIATE_TEST_SUITE_P(PosixRules, LookupRulesTest, ::testing::ValuesIn(kLookupCases),
                          [](const auto& info) { return info.param.name; });
 
-TEST_F(LookupTest, RootThatIsAFileFailsToStartTheChild) {
+TEST_F(LookupTest, RootThatIsAFileIsTheWorkingDirectorysFault) {
   plant(clientIn("bin"), Plant::Client);
   writeFile(temp / "file", "not a directory\n");
   auto environment = environmentWithPath("{t}/bin");
@@ -169,8 +169,9 @@ TEST_F(LookupTest, RootThatIsAFileFailsToStartTheChild) {
   ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
   auto passes = passMessages(finish());
   ASSERT_GE(passes.size(), 1u);
-  EXPECT_EQ(passes[0], std::vector<std::string>{"Error executing doStatus: fork/exec " +
-                                                clientIn("bin").string() + ": Not a directory\n"});
+  // The working directory is at fault, not the client.
+  EXPECT_EQ(passes[0], std::vector<std::string>{"Error executing doStatus: chdir " +
+                                                (temp / "file").string() + ": Not a directory\n"});
   EXPECT_TRUE(invocations().empty());
 }
 

@@ -8,8 +8,7 @@
 #include <thread>
 #include <vector>
 
-#include "e2e_fixture.h"
-#include "git_repository.h"
+#include "real_git_fixture.h"
 
 namespace scancommit::testing {
 namespace {
@@ -17,50 +16,8 @@ namespace {
 using namespace std::chrono_literals;
 using Messages = std::vector<std::string>;
 
-class RealGitTest : public ProgramTest {
- protected:
-  RealGitTest()
-      : environment(gitEnvironment(temp / "home", temp.path())),
-        repository(temp / "repo", environment) {
-    std::filesystem::create_directories(temp / "home");
-    environment.set("ROOT", repository.directory().string());
-    environment.set("SCAN_INTERVAL", "0");
-  }
-
-  void SetUp() override {
-    if (findRealGit().empty())
-      GTEST_SKIP() << "no git on PATH";
-  }
-
-  // Waits until `condition` holds on the repository, while the program runs.
-  bool waitForRepository(const std::function<bool()>& condition) {
-    auto deadline = std::chrono::steady_clock::now() + defaultWait();
-    while (std::chrono::steady_clock::now() < deadline) {
-      if (condition())
-        return true;
-      run().waitUntil([](std::string_view) { return false; }, 50ms);
-    }
-    return condition();
-  }
-
-  Environment environment;
-  GitRepository repository;
-};
-
 std::set<std::string> asSet(const std::vector<std::string>& items) {
   return {items.begin(), items.end()};
-}
-
-void expectCommittedBySystem(const GitRepository& repository) {
-  auto head = repository.head();
-  EXPECT_EQ(head.message, "Update\n");
-  EXPECT_EQ(head.authorName, "system");
-  EXPECT_EQ(head.committerName, "system");
-  EXPECT_EQ(head.authorEmail, head.committerEmail);
-  EXPECT_TRUE(head.authorEmail.ends_with(".invalid")) << head.authorEmail;
-  // The identity lives in the repository's own configuration.
-  EXPECT_EQ(repository.localConfig("user.name"), "system");
-  EXPECT_EQ(repository.localConfig("user.email"), head.authorEmail);
 }
 
 TEST_F(RealGitTest, CommitsEveryKindOfChange) {

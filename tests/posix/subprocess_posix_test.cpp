@@ -1,0 +1,132 @@
+// Starting a child on POSIX when a step of it fails: every step of preparing the child stops the
+// start with the system's text and runs nothing; a failed read or wait is reported as such, not
+// as an exit code.
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <string.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+#include "subprocess.h"
+#include "subprocess_posix.h"
+#include "temp_dir.h"
+
+namespace scancommit::platform {
+namespace {
+
+using scancommit::testing::TempDir;
+
+// A child that leaves a mark in its working directory, so that a test can tell whether it ran.
+const std::vector<std::string> kLeavesAMark = {"sh", "-c", "echo ran > mark; echo out; exit 3"};
+
+class ChildStartTest : public ::testing::Test {
+ protected:
+  void TearDown() override { injectChildFault(std::nullopt); }
+
+  ChildRun runInTemp(const std::vector<std::string>& arguments) {
+    return runChild("/bin/sh", arguments, temp.string());
+  }
+  bool marked() const { return std::filesystem::exists(temp / "mark"); }
+
+  TempDir temp;
+};
+
+struct StepCase {
+  const char* name;
+  ChildStep step;
+};
+
+TEST_F(ChildStartTest, EveryPreparationStepThatFailsStopsTheStart) {
+  const std::vector<StepCase> steps = {
+      {"CreatePipe", ChildStep::CreatePipe},
+      {"FileActionsInit", ChildStep::FileActionsInit},
+      {"OpenNullInput", ChildStep::OpenNullInput},
+      {"DupOutput", ChildStep::DupOutput},
+      {"DupError", ChildStep::DupError},
+      {"ChangeDirectory", ChildStep::ChangeDirectory},
+      {"AttributesInit", ChildStep::AttributesInit},
+      {"DefaultSignals", ChildStep::DefaultSignals},
+      {"SignalMask", ChildStep::SignalMask},
+      {"Flags", ChildStep::Flags},
+  };
+  ASSERT_EQ(steps.size() + 1, static_cast<std::size_t>(kChildStepCount))
+      << "a step of starting a child has no case here";
+  for (const auto& [name, step] : steps) {
+    SCOPED_TRACE(name);
+    injectChildFault(InjectedFault{step, ENOMEM});
+    const ChildRun run = runInTemp(kLeavesAMark);
+    ASSERT_TRUE(run.startFailure.has_value());
+    EXPECT_EQ(run.startFailure->step, StartFailure::Step::Create);
+    EXPECT_EQ(run.startFailure->systemText, ::strerror(ENOMEM));
+    EXPECT_TRUE(run.output.empty());
+    EXPECT_FALSE(marked()) << "the child ran although its start failed";
+  }
+  // Each fault was used up by its run: the next start succeeds, in the working directory.
+  const ChildRun run = runInTemp(kLeavesAMark);
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_FALSE(run.runFailure.has_value());
+  EXPECT_EQ(run.output.str(), "out\n");
+  EXPECT_EQ(run.end.exitCode, 3u);
+  EXPECT_TRUE(marked());
+}
+
+TEST_F(ChildStartTest, WorkingDirectoryThatIsAFile) {
+  scancommit::testing::writeFile(temp / "file", "no directory\n");
+  const ChildRun run = runChild("/bin/sh", kLeavesAMark, (temp / "file").string());
+  ASSERT_TRUE(run.startFailure.has_value());
+  EXPECT_EQ(run.startFailure->step, StartFailure::Step::WorkingDirectory);
+  EXPECT_EQ(run.startFailure->systemText, ::strerror(ENOTDIR));
+}
+
+TEST_F(ChildStartTest, FailedReadEndsTheChildInsteadOfWaitingForEver) {
+  // A child that writes without end: unless the read end is closed before the wait, it blocks on
+  // the full pipe and the wait never returns.
+  injectChildFault(InjectedFault{ChildStep::ReadOutput, EIO});
+  const ChildRun run = runInTemp({"sh", "-c", "while :; do echo more; done"});
+  ASSERT_FALSE(run.startFailure.has_value());
+  ASSERT_TRUE(run.runFailure.has_value());
+  EXPECT_EQ(run.runFailure->step, RunFailure::Step::ReadOutput);
+  EXPECT_EQ(run.runFailure->systemText, ::strerror(EIO));
+}
+
+// Saves the action of a signal and puts it back.
+class SavedSignal {
+ public:
+  explicit SavedSignal(int signal) : signal_(signal) { ::sigaction(signal, nullptr, &saved_); }
+  ~SavedSignal() { ::sigaction(signal_, &saved_, nullptr); }
+  SavedSignal(const SavedSignal&) = delete;
+  SavedSignal& operator=(const SavedSignal&) = delete;
+
+ private:
+  int signal_;
+  struct sigaction saved_ {};
+};
+
+TEST_F(ChildStartTest, FailedWaitIsReportedNotTakenForAnExitCode) {
+  // With SIGCHLD ignored the system reaps the child itself, and waiting for it fails.
+  const SavedSignal savedChild(SIGCHLD);
+  ::signal(SIGCHLD, SIG_IGN);
+  const ChildRun run = runInTemp(kLeavesAMark);
+  ASSERT_FALSE(run.startFailure.has_value());
+  ASSERT_TRUE(run.runFailure.has_value());
+  EXPECT_EQ(run.runFailure->step, RunFailure::Step::Wait);
+  EXPECT_EQ(run.runFailure->systemText, ::strerror(ECHILD));
+  EXPECT_EQ(run.output.str(), "out\n") << "the output read before the wait is kept";
+}
+
+TEST_F(ChildStartTest, ExitCodesReadableWhenSigchldWasLeftIgnored) {
+  const SavedSignal savedChild(SIGCHLD);
+  const SavedSignal savedPipe(SIGPIPE);
+  ::signal(SIGCHLD, SIG_IGN);
+  prepareProcess();
+  const ChildRun run = runInTemp(kLeavesAMark);
+  ASSERT_FALSE(run.runFailure.has_value()) << run.runFailure->systemText;
+  EXPECT_EQ(run.end.exitCode, 3u);
+}
+
+}  // namespace
+}  // namespace scancommit::platform
