@@ -4,6 +4,14 @@
 
 namespace scancommit {
 
+PathRules posixPathRules() {
+  return PathRules{'/', false};
+}
+
+PathRules windowsPathRules() {
+  return PathRules{'\\', true};
+}
+
 std::string cleanPath(std::string_view path) {
   const bool rooted = path.starts_with('/');
   std::vector<std::string_view> elements;
@@ -45,6 +53,80 @@ std::string cleanPath(std::string_view path) {
     cleaned += elements[i];
   }
   return cleaned;
+}
+
+namespace {
+
+// Where the element that starts at `from` ends: at the next '/' or at the end of the path.
+std::size_t elementEnd(std::string_view path, std::size_t from) {
+  const std::size_t end = path.find('/', from);
+  return end == std::string_view::npos ? path.size() : end;
+}
+
+bool isAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+bool isUncDevice(std::string_view element) {
+  return element.size() == 3 && (element[0] == 'U' || element[0] == 'u') &&
+         (element[1] == 'N' || element[1] == 'n') && (element[2] == 'C' || element[2] == 'c');
+}
+
+}  // namespace
+
+std::size_t windowsVolumeLength(std::string_view path) {
+  if (path.size() >= 2 && isAsciiLetter(path[0]) && path[1] == ':') {
+    return 2;
+  }
+  if (!path.starts_with("//")) {
+    return 0;
+  }
+  // "//?" and "//." followed by a separator or nothing begin a device path; "//..x" or "//.x"
+  // name a server, as they do for the system.
+  const bool devicePath = path.size() >= 3 && (path[2] == '?' || path[2] == '.') &&
+                          (path.size() == 3 || path[3] == '/');
+  if (devicePath) {
+    if (path.size() <= 4) {
+      return path.size();
+    }
+    std::size_t end = elementEnd(path, 4);
+    if (isUncDevice(path.substr(4, end - 4))) {
+      // The server and the share belong to the volume, as they do in "//server/share".
+      for (int element = 0; element < 2 && end < path.size(); ++element) {
+        end = elementEnd(path, end + 1);
+      }
+    }
+    return end;
+  }
+  // The server and the share, as far as the path names them.
+  std::size_t end = elementEnd(path, 2);
+  if (end < path.size()) {
+    end = elementEnd(path, end + 1);
+  }
+  return end;
+}
+
+std::string cleanVolumePath(std::string_view path) {
+  const std::size_t volumeLength = windowsVolumeLength(path);
+  if (volumeLength == 0) {
+    return cleanPath(path);
+  }
+  std::string cleaned(path.substr(0, volumeLength));
+  const std::string_view rest = path.substr(volumeLength);
+  if (rest.empty()) {
+    return cleaned;
+  }
+  // After a share or a device the rest is rooted by construction; after a drive it may be
+  // relative, and a relative rest that cleans to nothing leaves the drive alone ("C:").
+  const std::string cleanedRest = cleanPath(rest);
+  if (cleanedRest != ".") {
+    cleaned += cleanedRest;
+  }
+  return cleaned;
+}
+
+std::string cleanPath(std::string_view path, const PathRules& rules) {
+  return rules.volumes ? cleanVolumePath(path) : cleanPath(path);
 }
 
 }  // namespace scancommit

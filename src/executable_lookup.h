@@ -14,10 +14,11 @@
 
 namespace scancommit {
 
-// Tells whether two paths name the same file (device and inode, or volume and file index).
+// Tells whether two paths name the same file (device and inode, or volume and file id).
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t file = 0;
+  std::uint64_t fileHigh = 0;  // the upper half of a 128-bit file id (Windows); 0 elsewhere
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 

@@ -16,7 +16,7 @@ int main() {
   platform::prepareProcess();
   consoleLog.setHeader(EntryHeader::TimeOfDay);
 
-  ROOT = normaliseRoot(getEnv("ROOT", "/tmp"), platform::pathSeparator());
+  ROOT = normaliseRoot(getEnv("ROOT", "/tmp"), platform::pathRules());
 
   const std::string intervalExpression = getEnv("SCAN_INTERVAL", "1m");
   const std::int64_t SCAN_INTERVAL = millisecondsToNanoseconds(parseDuration(intervalExpression));

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "clean_path.h"
+
 namespace scancommit::platform {
 
 // Sets up the process before anything is logged: on POSIX a write to a closed standard error must
@@ -21,8 +23,8 @@ void prepareProcess();
 // nullopt when the variable is absent, an empty text when it is present but empty. UTF-8.
 std::optional<std::string> environmentVariable(std::string_view name);
 
-// The system's path separator: '/' on POSIX, '\\' on Windows.
-char pathSeparator();
+// How the system writes paths: posixPathRules() or windowsPathRules().
+PathRules pathRules();
 
 // Wall-clock time in the configured local time zone (UTC when none can be determined).
 struct LocalTime {

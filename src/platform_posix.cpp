@@ -42,8 +42,8 @@ std::optional<std::string> environmentVariable(std::string_view name) {
   return std::string(value);
 }
 
-char pathSeparator() {
-  return '/';
+PathRules pathRules() {
+  return posixPathRules();
 }
 
 LocalTime localNow() {

@@ -10,20 +10,13 @@
 #include <vector>
 
 #include "platform_win32.h"
+#include "utf16.h"
 
 namespace scancommit::win32 {
 
 std::wstring toWide(std::string_view utf8) {
-  if (utf8.empty())
-    return {};
-  // The API counts in int; the program's texts (settings, paths, arguments) are far below that.
-  const int inputSize = static_cast<int>(std::min<std::size_t>(utf8.size(), INT_MAX));
-  const int size = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inputSize, nullptr, 0);
-  if (size <= 0)
-    return {};
-  std::wstring wide(static_cast<std::size_t>(size), L'\0');
-  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), inputSize, wide.data(), size);
-  return wide;
+  const std::u16string utf16 = utf16FromUtf8(utf8);
+  return std::wstring(utf16.begin(), utf16.end());
 }
 
 std::string toUtf8(std::wstring_view utf16) {
@@ -77,29 +70,48 @@ constexpr std::int64_t kTicksPerSecond = 10'000'000;
 }  // namespace
 
 platform::LocalTime localTimeAt(const FILETIME& instant) {
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  if (GetDynamicTimeZoneInformation(&zone) == TIME_ZONE_ID_INVALID)
+    return localTimeAt(instant, nullptr);
+  return localTimeAt(instant, &zone);
+}
+
+platform::LocalTime localTimeAt(const FILETIME& instant,
+                                const DYNAMIC_TIME_ZONE_INFORMATION* zone) {
   const std::uint64_t utcTicks = ticksOf(instant);
 
-  SYSTEMTIME utc;
-  FileTimeToSystemTime(&instant, &utc);
+  SYSTEMTIME utc{};
+  if (!FileTimeToSystemTime(&instant, &utc))
+    return platform::LocalTime{};
 
   // The zone's rules for the year of this instant give the offset in force at this instant,
   // daylight saving included. (SystemTimeToTzSpecificLocalTimeEx would do the same in one call,
-  // but Wine lacks it.) Without a zone the time stays UTC.
+  // but Wine lacks it.) With "adjust for daylight saving time automatically" switched off the
+  // system keeps standard time all year, which the rules for the year would not know: the zone
+  // is then its standard time alone. Without a zone the time stays UTC.
   SYSTEMTIME local = utc;
-  TIME_ZONE_INFORMATION zone{};
-  if (!GetTimeZoneInformationForYear(utc.wYear, nullptr, &zone) ||
-      !SystemTimeToTzSpecificLocalTime(&zone, &utc, &local)) {
-    local = utc;
+  TIME_ZONE_INFORMATION rules{};
+  bool converted = false;
+  if (zone != nullptr && zone->DynamicDaylightTimeDisabled) {
+    // No change dates: the bias alone applies, as in the system's own reading of such a zone.
+    rules.Bias = zone->Bias;
+    converted = SystemTimeToTzSpecificLocalTime(&rules, &utc, &local);
+  } else if (zone != nullptr) {
+    DYNAMIC_TIME_ZONE_INFORMATION named = *zone;  // the call takes a pointer to non-const
+    converted = GetTimeZoneInformationForYear(utc.wYear, &named, &rules) &&
+                SystemTimeToTzSpecificLocalTime(&rules, &utc, &local);
   }
+  if (!converted)
+    local = utc;
 
   // The offset is the difference between the local and the universal reading of the same
   // instant. SYSTEMTIME holds milliseconds, so both sides are compared at that resolution; the
   // offset of any zone is a whole number of seconds.
   FILETIME localAsFileTime;
   std::int64_t offsetSeconds = 0;
-  if (SystemTimeToFileTime(&local, &localAsFileTime)) {
-    FILETIME utcAsFileTime;
-    SystemTimeToFileTime(&utc, &utcAsFileTime);
+  FILETIME utcAsFileTime;
+  if (SystemTimeToFileTime(&local, &localAsFileTime) &&
+      SystemTimeToFileTime(&utc, &utcAsFileTime)) {
     const std::int64_t difference = static_cast<std::int64_t>(ticksOf(localAsFileTime)) -
                                     static_cast<std::int64_t>(ticksOf(utcAsFileTime));
     offsetSeconds = difference / kTicksPerSecond;
@@ -126,11 +138,42 @@ namespace scancommit::platform {
 
 using namespace scancommit::win32;
 
-// Nothing to prepare: a write to a closed or missing standard-error handle fails without raising
-// anything, no handle can be "reused" as a standard stream the way a POSIX descriptor can, and no
-// console control handler is installed, so interrupt, close, log-off and shutdown end the process
-// by the system's default action.
-void prepareProcess() {}
+namespace {
+
+// QuickEdit lets a click in the console window start a selection, and while a selection is open
+// the console holds every write, so one stray click would stop the committer at its next log
+// entry until somebody presses a key. Switched off for the console the program runs in; every
+// other input setting stays. The console keeps the setting after the program has ended (the
+// program ends only from outside, with no chance to restore it).
+void switchQuickEditOff() {
+  // The console's input, whatever standard input is: the program never reads it.
+  const UniqueHandle input(CreateFileW(L"CONIN$", GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                       FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!input.valid())
+    return;  // no console
+  DWORD mode = 0;
+  if (!GetConsoleMode(input.get(), &mode) || (mode & ENABLE_QUICK_EDIT_MODE) == 0)
+    return;
+  // ENABLE_EXTENDED_FLAGS makes the console take the QuickEdit bit from this call. A refusal
+  // leaves the console as it was; there is nothing else to do about it.
+  SetConsoleMode(input.get(), (mode | ENABLE_EXTENDED_FLAGS) & ~ENABLE_QUICK_EDIT_MODE);
+}
+
+}  // namespace
+
+// A write to a closed or missing standard-error handle fails without raising anything, and no
+// handle can be "reused" as a standard stream the way a POSIX descriptor can. No console control
+// handler is installed, so interrupt, close, log-off and shutdown end the process by the system's
+// default action.
+void prepareProcess() {
+  // No system dialog may wait for a click that never comes in an unattended program: a missing
+  // drive or disk, a crash report, a file that cannot be opened. Children inherit the mode, so a
+  // Git that lacks a DLL or crashes ends with an exit code instead of waiting on a dialog.
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
+               SEM_NOOPENFILEERRORBOX);
+  switchQuickEditOff();
+}
 
 std::optional<std::string> environmentVariable(std::string_view name) {
   const std::wstring wideName = toWide(name);
@@ -156,8 +199,8 @@ std::optional<std::string> environmentVariable(std::string_view name) {
   }
 }
 
-char pathSeparator() {
-  return '\\';
+PathRules pathRules() {
+  return windowsPathRules();
 }
 
 LocalTime localNow() {
@@ -206,13 +249,50 @@ void pauseFor(std::int64_t nanoseconds) {
   }
 }
 
+namespace {
+
+// A console shows UTF-16 whatever its code page: the entry goes out as UTF-16 in one call. Only a
+// partial write makes it continue, never between the halves of a surrogate pair.
+bool writeConsole(HANDLE console, const std::string& entry) {
+  const std::u16string text = utf16FromUtf8(entry);
+  std::u16string_view rest = text;
+  while (!rest.empty()) {
+    constexpr std::size_t kLargestWrite = 1u << 30;
+    const std::size_t length = utf16CutLength(rest, kLargestWrite);
+    const std::wstring units(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(length));
+    DWORD done = 0;
+    if (!WriteConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &done, nullptr) ||
+        done == 0) {
+      return false;
+    }
+    rest.remove_prefix(std::min<std::size_t>(done, rest.size()));
+  }
+  return true;
+}
+
+// Files and pipes get the entry's exact bytes.
+bool writeBytes(HANDLE file, const std::string& entry) {
+  std::size_t written = 0;
+  while (written < entry.size()) {
+    constexpr std::size_t kLargestWrite = 1u << 30;
+    const DWORD request = static_cast<DWORD>(std::min(entry.size() - written, kLargestWrite));
+    DWORD done = 0;
+    if (!WriteFile(file, entry.data() + written, request, &done, nullptr) || done == 0) {
+      return false;
+    }
+    written += done;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool writeStandardError(std::span<const std::string_view> pieces) {
   const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
   if (standardError == nullptr || standardError == INVALID_HANDLE_VALUE)
     return false;
 
-  // WriteFile has no gather form, so the entry is assembled and handed over in one call; only a
-  // partial write (a pipe, a very large entry) makes it continue with the rest.
+  // Neither call has a gather form, so the entry is assembled and handed over in one call.
   std::string entry;
   std::size_t total = 0;
   for (const std::string_view piece : pieces)
@@ -221,17 +301,10 @@ bool writeStandardError(std::span<const std::string_view> pieces) {
   for (const std::string_view piece : pieces)
     entry.append(piece);
 
-  std::size_t written = 0;
-  while (written < entry.size()) {
-    constexpr std::size_t kLargestWrite = 1u << 30;
-    const DWORD request = static_cast<DWORD>(std::min(entry.size() - written, kLargestWrite));
-    DWORD done = 0;
-    if (!WriteFile(standardError, entry.data() + written, request, &done, nullptr) || done == 0) {
-      return false;
-    }
-    written += done;
-  }
-  return true;
+  DWORD consoleMode = 0;
+  if (GetConsoleMode(standardError, &consoleMode))
+    return writeConsole(standardError, entry);
+  return writeBytes(standardError, entry);
 }
 
 }  // namespace scancommit::platform

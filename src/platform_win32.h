@@ -8,9 +8,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "platform.h"
+#include "subprocess.h"
 
 namespace scancommit::win32 {
 
@@ -23,8 +23,12 @@ std::string toUtf8(std::wstring_view utf16);
 std::string systemText(DWORD code);
 
 // The wall-clock reading of the UTC instant `instant` in the configured time zone, with the offset
-// in force at that instant (daylight saving included); UTC when no zone can be determined.
+// in force at that instant (daylight saving included, unless the user switched its automatic
+// adjustment off); UTC when no zone can be determined.
 platform::LocalTime localTimeAt(const FILETIME& instant);
+
+// The same in the zone `zone` describes; UTC when `zone` is null.
+platform::LocalTime localTimeAt(const FILETIME& instant, const DYNAMIC_TIME_ZONE_INFORMATION* zone);
 
 // Removes every CR and LF at the end of `text`.
 std::wstring withoutTrailingLineBreaks(std::wstring text);
@@ -62,26 +66,13 @@ class UniqueHandle {
   HANDLE handle_ = nullptr;
 };
 
-// Quotes one command-line item so that the usual parser of a command line (the C runtime's,
-// CommandLineToArgvW) gives it back unchanged: no quotes when it needs none, otherwise enclosed
-// in double quotes with each quote escaped and the backslashes before a quote doubled.
-std::wstring quoteArgument(std::wstring_view item);
+// Why `resolved`, a full path, cannot be a child's working directory because of its length;
+// nullopt when it can.
+std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved);
 
-// The command line for `items` (items[0] is the program name): the quoted items joined by single
-// blanks. The program name is only enclosed in quotes when it holds a blank or tab, since the
-// parser reads the first item up to the closing quote without any escapes.
-std::wstring commandLine(const std::vector<std::wstring>& items);
-
-// Whether `path` ends in .bat or .cmd, in any case: such a file is run by the command interpreter.
-bool isBatchFile(std::wstring_view path);
-
-// The command line that makes the command interpreter run the batch file `batchPath` itself, and
-// no other file of the same name, with items[1..] as its arguments:
-//   cmd.exe /d /v:off /s /c ""C:\dir\git.bat" status -s"
-// /s makes the interpreter strip exactly the outer pair of quotes, so the path stays quoted and is
-// never looked up by name. nullopt when an argument holds a character that the interpreter would
-// expand or act on even inside quotes (%, ", CR, LF, NUL): such an argument cannot be passed.
-std::optional<std::wstring> batchCommandLine(std::wstring_view batchPath,
-                                             const std::vector<std::wstring>& items);
+// Reads a started child's output from `pipeReader` to its end, then waits for the child and reads
+// its exit code. A failed read closes the read end before the wait, so that a child still writing
+// gets a broken pipe instead of blocking forever; a failed read or wait is the run's failure.
+platform::ChildRun collectChild(UniqueHandle pipeReader, const UniqueHandle& process);
 
 }  // namespace scancommit::win32

@@ -17,8 +17,8 @@ std::string getEnv(std::string_view key, std::string_view def) {
   return std::string(def);
 }
 
-std::string normaliseRoot(std::string_view value, char pathSeparator) {
-  return cleanPath(replaceAll(trimWhiteSpace(value), pathSeparator, '/'));
+std::string normaliseRoot(std::string_view value, const PathRules& rules) {
+  return cleanPath(replaceAll(trimWhiteSpace(value), rules.separator, '/'), rules);
 }
 
 std::int64_t millisecondsToNanoseconds(std::int64_t milliseconds) {

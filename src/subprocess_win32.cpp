@@ -1,108 +1,16 @@
-// The Win32 backend of process.h: the file probe, the lookup rules and child processes.
+// The Win32 backend of subprocess.h: the file probe, the lookup rules and child processes.
 
 #include "subprocess.h"
 
 #include <algorithm>
-#include <cwctype>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "platform.h"
 #include "platform_win32.h"
-
-namespace scancommit::win32 {
-
-namespace {
-
-bool needsQuotes(std::wstring_view item, std::wstring_view specialCharacters) {
-  return item.empty() || item.find_first_of(specialCharacters) != std::wstring_view::npos;
-}
-
-// The characters that end an unquoted item for the command-line parser.
-constexpr std::wstring_view kBlanksAndQuote = L" \t\n\v\"";
-
-// Quotes `item` by the parser's rules: 2n backslashes before a quote stand for n backslashes,
-// 2n+1 backslashes and a quote for n backslashes and a literal quote; other backslashes are
-// literal.
-std::wstring quoted(std::wstring_view item) {
-  std::wstring result = L"\"";
-  std::size_t backslashes = 0;
-  for (const wchar_t character : item) {
-    if (character == L'\\') {
-      ++backslashes;
-      continue;
-    }
-    if (character == L'"') {
-      result.append(2 * backslashes + 1, L'\\');
-    } else {
-      result.append(backslashes, L'\\');
-    }
-    backslashes = 0;
-    result.push_back(character);
-  }
-  // The closing quote follows: the backslashes before it are doubled so that they stay literal.
-  result.append(2 * backslashes, L'\\');
-  result.push_back(L'"');
-  return result;
-}
-
-}  // namespace
-
-std::wstring quoteArgument(std::wstring_view item) {
-  if (!needsQuotes(item, kBlanksAndQuote))
-    return std::wstring(item);
-  return quoted(item);
-}
-
-std::wstring commandLine(const std::vector<std::wstring>& items) {
-  std::wstring line;
-  for (std::size_t index = 0; index < items.size(); ++index) {
-    if (index > 0)
-      line.push_back(L' ');
-    if (index == 0) {
-      // The program name is read up to the next quote with no escapes at all.
-      if (needsQuotes(items[0], L" \t")) {
-        line += L'"' + items[0] + L'"';
-      } else {
-        line += items[0];
-      }
-    } else {
-      line += quoteArgument(items[index]);
-    }
-  }
-  return line;
-}
-
-bool isBatchFile(std::wstring_view path) {
-  if (path.size() < 4)
-    return false;
-  std::wstring extension(path.substr(path.size() - 4));
-  std::transform(extension.begin(), extension.end(), extension.begin(),
-                 [](wchar_t character) { return static_cast<wchar_t>(std::towlower(character)); });
-  return extension == L".bat" || extension == L".cmd";
-}
-
-std::optional<std::wstring> batchCommandLine(std::wstring_view batchPath,
-                                             const std::vector<std::wstring>& items) {
-  // Outside quotes the interpreter acts on & | < > ^ ( ) and splits at , ; = and blanks, so an
-  // argument with any of them is quoted; inside quotes it still expands %NAME% and a quote ends
-  // the quoting, and a line break ends the command: those cannot be passed safely at all.
-  constexpr std::wstring_view kInterpreterSpecial = L" \t\n\v\"&|<>^(),;=";
-  std::wstring line = L"cmd.exe /d /v:off /s /c \"" + quoted(batchPath);
-  for (std::size_t index = 1; index < items.size(); ++index) {
-    const std::wstring& item = items[index];
-    if (item.find_first_of(std::wstring_view(L"%\"\r\n\0", 5)) != std::wstring::npos) {
-      return std::nullopt;
-    }
-    line.push_back(L' ');
-    line += needsQuotes(item, kInterpreterSpecial) ? quoted(item) : item;
-  }
-  line.push_back(L'"');
-  return line;
-}
-
-}  // namespace scancommit::win32
+#include "windows_command_line.h"
 
 namespace scancommit::platform {
 
@@ -127,7 +35,18 @@ std::optional<FileIdentity> probeExecutable(const std::string& path) {
     return std::nullopt;
   if ((information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
     return std::nullopt;
+  // The 128-bit id names a file uniquely on every file system that has one (ReFS included, where
+  // the 64-bit index of the older call is not unique); file systems without it keep the index.
   FileIdentity identity;
+  FILE_ID_INFO fileId{};
+  if (GetFileInformationByHandleEx(file.get(), FileIdInfo, &fileId, sizeof fileId)) {
+    identity.device = fileId.VolumeSerialNumber;
+    static_assert(sizeof fileId.FileId.Identifier == 2 * sizeof(std::uint64_t));
+    std::memcpy(&identity.file, fileId.FileId.Identifier, sizeof identity.file);
+    std::memcpy(&identity.fileHigh, fileId.FileId.Identifier + sizeof identity.file,
+                sizeof identity.fileHigh);
+    return identity;
+  }
   identity.device = information.dwVolumeSerialNumber;
   identity.file =
       (static_cast<std::uint64_t>(information.nFileIndexHigh) << 32) | information.nFileIndexLow;
@@ -170,6 +89,10 @@ StartFailure startFailure(StartFailure::Step step, DWORD error) {
   return StartFailure{step, systemText(error)};
 }
 
+const char* const kBatchFileInNetworkPath =
+    "a batch file cannot run in a directory whose path begins with \\\\ (a network share or a "
+    "device path): the command interpreter does not accept one as its working directory";
+
 // The command interpreter of the system directory, never one found by name.
 std::wstring systemCommandInterpreter() {
   std::vector<wchar_t> directory(MAX_PATH);
@@ -184,47 +107,115 @@ std::wstring systemCommandInterpreter() {
   }
 }
 
-// The full form of a directory path, resolved against the program's own current directory.
-std::wstring fullPath(const std::wstring& path) {
+// The full form of a directory path, resolved against the program's own current directory;
+// nullopt with the last error set when the system cannot resolve it.
+std::optional<std::wstring> fullPath(const std::wstring& path) {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {
     const DWORD length =
         GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
     if (length == 0)
-      return path;
+      return std::nullopt;
     if (length < buffer.size())
       return std::wstring(buffer.data(), length);
     buffer.resize(length);
   }
 }
 
-// Reads `pipe` until every writer has closed it.
-CapturedText readToEnd(HANDLE pipe) {
+// ROOT is held with '/' (as the log shows it), which the system reads as its own separator,
+// except in a device path ("\\?\C:\..."), which it takes literally: a path that begins
+// with two separators gets the system's own throughout.
+std::wstring nativePath(std::string_view path) {
+  std::wstring native = toWide(path);
+  if (native.starts_with(L"//"))
+    std::replace(native.begin(), native.end(), L'/', L'\\');
+  return native;
+}
+
+// Whether the program is attached to a console, shown or not.
+bool hasConsole() {
+  return GetConsoleCP() != 0;
+}
+
+}  // namespace
+
+}  // namespace scancommit::platform
+
+namespace scancommit::win32 {
+
+std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved) {
+  // A process's current directory is kept with a trailing backslash and a terminating null in
+  // MAX_PATH characters, whatever the long-path setting: CreateProcessW refuses a longer one.
+  const std::size_t stored = resolved.size() + (resolved.ends_with(L'\\') ? 0 : 1) + 1;
+  if (stored <= MAX_PATH)
+    return std::nullopt;
+  return "the path is too long for a working directory (" + std::to_string(resolved.size()) +
+         " characters; Windows allows at most " + std::to_string(MAX_PATH - 2) + ")";
+}
+
+platform::ChildRun collectChild(UniqueHandle pipeReader, const UniqueHandle& process) {
+  platform::ChildRun run;
   CaptureBuffer capture;
   for (;;) {
     const std::span<char> room = capture.room();
     constexpr std::size_t kLargestRead = 1u << 30;
     const DWORD request = static_cast<DWORD>(std::min(room.size(), kLargestRead));
     DWORD done = 0;
-    // ERROR_BROKEN_PIPE is the normal end: the last writer has gone. Any other error ends the
-    // capture as well, since nothing more can be read from the pipe.
-    if (!ReadFile(pipe, room.data(), request, &done, nullptr))
+    if (!ReadFile(pipeReader.get(), room.data(), request, &done, nullptr)) {
+      // ERROR_BROKEN_PIPE is the normal end: the last writer has gone.
+      const DWORD error = GetLastError();
+      if (error != ERROR_BROKEN_PIPE)
+        run.runFailure =
+            platform::RunFailure{platform::RunFailure::Step::ReadOutput, systemText(error)};
       break;
+    }
     // A zero-byte read comes from a writer's zero-length write, not from the end.
     capture.commit(done);
   }
-  return std::move(capture).finish();
+  run.output = std::move(capture).finish();
+  // Closed before the wait: a child still writing then fails with a broken pipe instead of
+  // blocking on a full pipe that nobody reads any more.
+  pipeReader.reset();
+
+  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0) {
+    // INFINITE leaves WAIT_FAILED as the only other result for a process handle.
+    if (!run.runFailure)
+      run.runFailure =
+          platform::RunFailure{platform::RunFailure::Step::Wait, systemText(GetLastError())};
+    return run;
+  }
+  DWORD exitCode = 0;
+  if (!GetExitCodeProcess(process.get(), &exitCode)) {
+    if (!run.runFailure)
+      run.runFailure =
+          platform::RunFailure{platform::RunFailure::Step::Wait, systemText(GetLastError())};
+    return run;
+  }
+  run.end.exited = true;
+  run.end.exitCode = exitCode;
+  return run;
 }
 
-}  // namespace
+}  // namespace scancommit::win32
+
+namespace scancommit::platform {
 
 ChildRun runChild(const std::string& file, const std::vector<std::string>& arguments,
                   const std::string& workingDirectory) {
   ChildRun run;
 
-  // The working directory is examined before anything is created.
-  const std::wstring directory = toWide(workingDirectory);
-  const DWORD attributes = GetFileAttributesW(directory.c_str());
+  // The working directory is examined before anything is created, in the resolved form that the
+  // child will get.
+  const std::optional<std::wstring> directory = fullPath(nativePath(workingDirectory));
+  if (!directory) {
+    run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, GetLastError());
+    return run;
+  }
+  if (std::optional<std::string> tooLong = workingDirectoryTooLong(*directory)) {
+    run.startFailure = StartFailure{StartFailure::Step::WorkingDirectory, std::move(*tooLong)};
+    return run;
+  }
+  const DWORD attributes = GetFileAttributesW(directory->c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, GetLastError());
     return run;
@@ -234,26 +225,27 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
     return run;
   }
 
-  std::vector<std::wstring> items;
-  items.reserve(arguments.size());
-  for (const std::string& argument : arguments)
-    items.push_back(toWide(argument));
-
   std::wstring application = toWide(file);
   std::wstring line;
-  if (isBatchFile(application)) {
+  if (isBatchFile(file)) {
+    // The command interpreter cannot stay in a directory named by a "\\" path: it says so on
+    // the batch file's output and runs it in the system folder instead.
+    if (directory->starts_with(L"\\\\")) {
+      run.startFailure = StartFailure{StartFailure::Step::Create, kBatchFileInNetworkPath};
+      return run;
+    }
     // Started directly, a batch file is handed to the interpreter with the plain command line,
     // and the interpreter looks the program name up again by its own rules (its current
     // directory first), which can run another file than the located one.
-    const std::optional<std::wstring> batchLine = batchCommandLine(application, items);
+    const std::optional<std::string> batchLine = batchCommandLine(file, arguments);
     if (!batchLine) {
       run.startFailure = startFailure(StartFailure::Step::Create, ERROR_BAD_ARGUMENTS);
       return run;
     }
-    line = *batchLine;
+    line = toWide(*batchLine);
     application = systemCommandInterpreter();
   } else {
-    line = commandLine(items);
+    line = toWide(windowsCommandLine(arguments));
   }
 
   // Only the child's ends are inheritable, from their creation on: the pipe's read end and every
@@ -304,15 +296,19 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   startup.StartupInfo.hStdError = pipeWriter.get();
   startup.lpAttributeList = attributeList.get();
 
-  const std::wstring childDirectory = fullPath(directory);
   // CreateProcessW may write into the command line, so it gets a buffer of its own.
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
   lineBuffer.push_back(L'\0');
 
+  // Git is a console program: started by a committer without a console (a scheduled task) it
+  // would open a console window of its own, every time. CREATE_NO_WINDOW gives it a console
+  // without a window instead, which the programs Git starts in turn share. A committer with a
+  // console lets Git share that one, as any console program does.
+  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (hasConsole() ? 0 : CREATE_NO_WINDOW);
   PROCESS_INFORMATION created{};
-  const BOOL started = CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr,
-                                      TRUE, EXTENDED_STARTUPINFO_PRESENT, nullptr,
-                                      childDirectory.c_str(), &startup.StartupInfo, &created);
+  const BOOL started =
+      CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags, nullptr,
+                     directory->c_str(), &startup.StartupInfo, &created);
   const DWORD createError = started ? ERROR_SUCCESS : GetLastError();
   // The child holds its own copies now; the program's must go, or the pipe never ends.
   pipeWriter.reset();
@@ -321,17 +317,10 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
     run.startFailure = startFailure(StartFailure::Step::Create, createError);
     return run;
   }
-  UniqueHandle process(created.hProcess);
-  UniqueHandle thread(created.hThread);
-  thread.reset();
+  const UniqueHandle process(created.hProcess);
+  UniqueHandle(created.hThread).reset();
 
-  run.output = readToEnd(pipeReader.get());
-  WaitForSingleObject(process.get(), INFINITE);
-  DWORD exitCode = 0;
-  GetExitCodeProcess(process.get(), &exitCode);
-  run.end.exited = true;
-  run.end.exitCode = exitCode;
-  return run;
+  return collectChild(std::move(pipeReader), process);
 }
 
 }  // namespace scancommit::platform

@@ -146,6 +146,44 @@ inline std::string clean(std::string_view path) {
   return out.empty() ? "." : out;
 }
 
+// The volume at the start of a '/'-separated Windows path, read element by element: a letter and
+// a colon; or after "//" the server and the share; or after "//?" or "//." the device, and for
+// the device "UNC" the server and the share as well.
+inline std::string_view windowsVolume(std::string_view path) {
+  const auto letter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+  if (path.size() >= 2 && letter(path[0]) && path[1] == ':') {
+    return path.substr(0, 2);
+  }
+  if (path.substr(0, 2) != "//") {
+    return {};
+  }
+  const std::vector<std::string_view> parts = split(path.substr(2), '/');
+  std::size_t take = 2;
+  if (parts[0] == "?" || parts[0] == ".") {
+    if (parts.size() >= 2 && parts[1].size() == 3 && (parts[1][0] | 0x20) == 'u' &&
+        (parts[1][1] | 0x20) == 'n' && (parts[1][2] | 0x20) == 'c') {
+      take = 4;
+    }
+  }
+  take = take < parts.size() ? take : parts.size();
+  std::size_t length = 2 + (take - 1);
+  for (std::size_t i = 0; i < take; ++i) {
+    length += parts[i].size();
+  }
+  return path.substr(0, length);
+}
+
+// Cleaning that keeps a Windows volume and cleans what follows it.
+inline std::string cleanWithVolume(std::string_view path) {
+  const std::string_view volume = windowsVolume(path);
+  if (volume.empty()) {
+    return clean(path);
+  }
+  const std::string_view rest = path.substr(volume.size());
+  const std::string cleanedRest = rest.empty() ? "." : clean(rest);
+  return std::string(volume) + (cleanedRest == "." ? "" : cleanedRest);
+}
+
 // Decimal digits of a signed 64-bit value, the most negative one included.
 inline std::string decimal(std::int64_t value) {
   std::uint64_t magnitude =

@@ -1,8 +1,10 @@
-// Fuzz target for the normalisation of ROOT: trimming, the separator, lexical cleaning.
+// Fuzz target for the normalisation of ROOT: trimming, the separator, lexical cleaning, and on
+// Windows the volume kept apart from cleaning.
 //
 // Properties: the result equals a separate reading of the rules; cleaning it again changes
 // nothing; it is never empty, never ends in "/" unless it is "/", holds no empty or "." element
-// (unless it is "."), and no ".." after any other element nor in a rooted path.
+// (unless it is "."), and no ".." after any other element nor in a rooted path. By the Windows
+// rules the same holds for what follows the volume, and the volume is the input's own.
 
 #include <cstdint>
 #include <string>
@@ -48,19 +50,36 @@ std::string replaced(std::string_view text, char from) {
   return out;
 }
 
+// By the Windows rules: the input's volume comes first, unchanged, and what follows it is clean.
+void checkWithVolume(const std::string& root, const std::string& slashed, std::string_view input) {
+  ref::check(root == ref::cleanWithVolume(slashed),
+             "normalised with its volume as a separate reading of the rules predicts", input);
+  ref::check(cleanVolumePath(root) == root, "cleaning with volumes is idempotent", input);
+  ref::check(root.find('\\') == std::string::npos, "no backslash left", input);
+  const std::string_view volume = ref::windowsVolume(slashed);
+  ref::check(root.starts_with(volume), "the volume is kept", input);
+  if (volume.empty()) {
+    checkClean(root, input);
+    return;
+  }
+  const std::string rest = root.substr(volume.size());
+  if (!rest.empty()) {
+    checkClean(rest, input);
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
-  for (const char separator : {'/', '\\'}) {
-    const std::string root = normaliseRoot(value, separator);
-    checkClean(root, value);
-    ref::check(root == ref::clean(replaced(ref::trim(value), separator)),
-               "normalised as a separate reading of the rules predicts", value);
-    if (separator == '\\') {
-      ref::check(root.find('\\') == std::string::npos, "no backslash left", value);
-    }
-  }
+  const std::string posixRoot = normaliseRoot(value, posixPathRules());
+  checkClean(posixRoot, value);
+  ref::check(posixRoot == ref::clean(ref::trim(value)),
+             "normalised as a separate reading of the rules predicts", value);
+
+  const std::string slashed = replaced(ref::trim(value), '\\');
+  checkWithVolume(normaliseRoot(value, windowsPathRules()), slashed, value);
+
   // Cleaning alone, on the raw bytes.
   const std::string cleaned = cleanPath(value);
   checkClean(cleaned, value);

@@ -188,12 +188,16 @@ class Win32Child final : public ChildProcess {
 
     const std::wstring program = widen(options.program);
     const std::wstring directory = widen(options.workingDirectory);
+    // The program gets a console of its own without a window, as a program started from a
+    // console window has one: its Git children share it. (Without a console it would start every
+    // Git with a console of its own, which costs Wine a process per Git.)
     PROCESS_INFORMATION process{};
-    const BOOL created = ::CreateProcessW(
-        program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
-        CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT,
-        environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
-        &startup.StartupInfo, &process);
+    const BOOL created =
+        ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
+                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                             EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW,
+                         environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
+                         &startup.StartupInfo, &process);
     const DWORD createError = ::GetLastError();
     ::DeleteProcThreadAttributeList(attributes);
     if (!created) {

@@ -13,40 +13,98 @@ namespace {
 
 struct RootCase {
   std::string value;
-  char separator;
+  PathRules rules;
   std::string expected;
 };
 
 void PrintTo(const RootCase& c, std::ostream* os) {
-  *os << testing::printable(c.value) << " with separator " << testing::printable({&c.separator, 1});
+  *os << testing::printable(c.value)
+      << (c.rules.volumes ? " by the Windows rules" : " by the POSIX rules");
 }
 
 class RootTable : public ::testing::TestWithParam<RootCase> {};
 
 TEST_P(RootTable, Normalises) {
   const RootCase& c = GetParam();
-  EXPECT_EQ(normaliseRoot(c.value, c.separator), c.expected) << "value: [" << c.value << "]";
+  EXPECT_EQ(normaliseRoot(c.value, c.rules), c.expected) << "value: [" << c.value << "]";
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, RootTable,
-                         ::testing::Values(
-                             // Windows separator: every backslash becomes '/' before cleaning.
-                             RootCase{"", '\\', "."}, RootCase{" \t \n", '\\', "."},
-                             RootCase{" D:\\Work\\repo\t", '\\', "D:/Work/repo"},
-                             RootCase{"D:\\Work\\repo\\", '\\', "D:/Work/repo"},
-                             RootCase{"D:\\", '\\', "D:"}, RootCase{"D:/../work", '\\', "work"},
-                             RootCase{"D:\\..\\work", '\\', "work"},
-                             RootCase{"\\\\server\\share\\repo", '\\', "/server/share/repo"},
-                             // POSIX separator: a backslash is an ordinary character.
-                             RootCase{"a\\b/c", '/', "a\\b/c"},
-                             RootCase{"  /srv/my notes  ", '/', "/srv/my notes"},
-                             RootCase{"\xC2\xA0/srv/x\xE3\x80\x80", '/', "/srv/x"},
-                             RootCase{"\xE2\x80\x8A\x0B/srv/x\xC2\x85", '/', "/srv/x"},
-                             RootCase{"/srv/a\xC2\xA0"
-                                      "b",
-                                      '/',
-                                      "/srv/a\xC2\xA0"
-                                      "b"}));
+RootCase windows(std::string value, std::string expected) {
+  return RootCase{std::move(value), windowsPathRules(), std::move(expected)};
+}
+
+RootCase posix(std::string value, std::string expected) {
+  return RootCase{std::move(value), posixPathRules(), std::move(expected)};
+}
+
+// Windows: every backslash becomes '/', and a volume at the start is kept apart from cleaning.
+INSTANTIATE_TEST_SUITE_P(
+    Windows, RootTable,
+    ::testing::Values(
+        // Ordinary paths come out as plain cleaning gives them.
+        windows("", "."), windows(" \t \n", "."), windows(" D:\\Work\\repo\t", "D:/Work/repo"),
+        windows("D:\\Work\\repo\\", "D:/Work/repo"), windows("D:/Work//./repo/", "D:/Work/repo"),
+        windows("work\\..\\..\\x", "../x"), windows("\\Work\\repo", "/Work/repo"),
+        // A drive's root stays the root, and ".." stops there.
+        windows("D:\\", "D:/"), windows("d:/", "d:/"), windows("D:\\..\\work", "D:/work"),
+        windows("D:/../work", "D:/work"), windows("C:\\Work\\..\\..\\..", "C:/"),
+        windows("C:\\\\x\\.", "C:/x"),
+        // A drive without a separator is the drive's current directory, as the user wrote it.
+        windows("C:", "C:"), windows("C:.", "C:"), windows("C:x\\..\\..\\y", "C:../y"),
+        // Network shares: the server and the share are the volume.
+        windows("\\\\server\\share\\repo", "//server/share/repo"),
+        windows("\\\\server\\share\\..\\..\\repo", "//server/share/repo"),
+        windows("\\\\server\\share", "//server/share"),
+        windows("\\\\server\\share\\", "//server/share/"),
+        windows("//server/share/a/./b//", "//server/share/a/b"), windows("\\\\server", "//server"),
+        // Device paths.
+        windows("\\\\?\\C:\\long\\path", "//?/C:/long/path"),
+        windows("\\\\?\\C:\\..\\x", "//?/C:/x"), windows("\\\\?\\C:\\", "//?/C:/"),
+        windows("\\\\.\\D:\\repo\\..", "//./D:/"),
+        windows("\\\\?\\UNC\\server\\share\\..\\repo", "//?/UNC/server/share/repo"),
+        windows("\\\\?\\Volume{1b3c}\\repo", "//?/Volume{1b3c}/repo"),
+        // Trimming comes first.
+        windows("\xC2\xA0"
+                "D:\\\xE3\x80\x80",
+                "D:/")));
+
+// POSIX: a backslash is an ordinary character and nothing is a volume.
+INSTANTIATE_TEST_SUITE_P(Posix, RootTable,
+                         ::testing::Values(posix("a\\b/c", "a\\b/c"),
+                                           posix("  /srv/my notes  ", "/srv/my notes"),
+                                           posix("\xC2\xA0/srv/x\xE3\x80\x80", "/srv/x"),
+                                           posix("\xE2\x80\x8A\x0B/srv/x\xC2\x85", "/srv/x"),
+                                           posix("/srv/a\xC2\xA0"
+                                                 "b",
+                                                 "/srv/a\xC2\xA0"
+                                                 "b"),
+                                           posix("C:/../x", "x"),
+                                           posix("//server/share/..", "/server"),
+                                           posix("/../x", "/x"), posix("", ".")));
+
+TEST(VolumeLength, MarksWhereTheVolumeEnds) {
+  struct Case {
+    std::string_view path;
+    std::size_t length;
+  };
+  for (const Case& c :
+       {Case{"C:", 2},      Case{"C:/x", 2},     Case{"z:x", 2},        Case{"1:/x", 0},
+        Case{"/x", 0},      Case{"x", 0},        Case{"", 0},           Case{"//", 2},
+        Case{"//s", 3},     Case{"//s/", 4},     Case{"//s/sh/x", 6},   Case{"//?", 3},
+        Case{"//?/", 4},    Case{"//?/C:/x", 6}, Case{"//./pipe/x", 8}, Case{"//?/unc/s/sh/x", 12},
+        Case{"//?/UNC", 7}, Case{"//..", 4},     Case{"//.x/y/z", 6},   Case{"\xC3\xA9:/x", 0}}) {
+    EXPECT_EQ(windowsVolumeLength(c.path), c.length) << c.path;
+  }
+}
+
+// What the volume rules keep is itself clean: a second cleaning changes nothing.
+TEST(CleanVolumePath, IsIdempotent) {
+  for (const char* path : {"C:/", "C:", "C:../x", "//server/share/", "//server", "//?/C:/a/../b",
+                           "//?/UNC/s/sh/../x", "//", "///x/..", "a/../..", "D:/../../.."}) {
+    const std::string once = cleanVolumePath(path);
+    EXPECT_EQ(cleanVolumePath(once), once) << path;
+  }
+}
 
 struct CleanCase {
   std::string path;

@@ -14,6 +14,7 @@
 #include "platform.h"
 #include "platform_win32.h"
 #include "win32_test_support.h"
+#include "windows_command_line.h"
 
 namespace scancommit::win32 {
 namespace {
@@ -59,87 +60,29 @@ TEST(EnvironmentVariable, LongValueIsReadWhole) {
   EXPECT_EQ(platform::environmentVariable("SCANCOMMIT_TEST_LONG"), std::string(5000, 'x'));
 }
 
-TEST(PathSeparator, IsTheBackslash) {
-  EXPECT_EQ(platform::pathSeparator(), '\\');
+TEST(PathRules, AreTheWindowsRules) {
+  EXPECT_EQ(platform::pathRules().separator, '\\');
+  EXPECT_TRUE(platform::pathRules().volumes);
 }
 
-TEST(CommandLine, QuotesOnlyWhatNeedsQuoting) {
-  struct Case {
-    std::wstring item;
-    std::wstring quoted;
-  };
-  const Case cases[] = {
-      {L"status", L"status"},
-      {L"-s", L"-s"},
-      {L"user.email", L"user.email"},
-      {L"", L"\"\""},
-      {L"a b", L"\"a b\""},
-      {L"tab\there", L"\"tab\there\""},
-      {L"say \"hi\"", L"\"say \\\"hi\\\"\""},
-      {L"C:\\dir\\", L"C:\\dir\\"},  // no quotes needed, so backslashes stay single
-      {L"C:\\my dir\\", L"\"C:\\my dir\\\\\""},
-      {L"a\\\"b", L"\"a\\\\\\\"b\""},
-      {L"a\\\\b c", L"\"a\\\\b c\""},  // backslashes not before a quote stay as they are
-  };
-  for (const Case& testCase : cases) {
-    EXPECT_EQ(quoteArgument(testCase.item), testCase.quoted);
-  }
-}
-
+// The command-line rules are plain text (tested with the unit tables); here the system's own
+// parser reads a line back.
 TEST(CommandLine, ParsesBackIntoTheSameItems) {
-  const std::vector<std::wstring> items = {L"git",    L"status",        L"",
-                                           L"a b",    L"say \"hi\"",    L"C:\\my dir\\",
-                                           L"a\\\"b", L"\\\\server\\x", L"end\\"};
-  const std::wstring line = commandLine(items);
+  const std::vector<std::string> items = {"git",        "status",
+                                          "",           "a b",
+                                          "say \"hi\"", "C:\\my dir\\",
+                                          "a\\\"b",     "\\\\server\\x",
+                                          "end\\",      "R\xC3\xA9po \xF0\x9D\x84\x9E"};
+  std::vector<std::wstring> wideItems;
+  for (const std::string& item : items)
+    wideItems.push_back(toWide(item));
+  const std::wstring line = toWide(windowsCommandLine(items));
   int count = 0;
   wchar_t** parsed = CommandLineToArgvW(line.c_str(), &count);
   ASSERT_NE(parsed, nullptr);
   std::vector<std::wstring> back(parsed, parsed + count);
   LocalFree(parsed);
-  EXPECT_EQ(back, items) << toUtf8(line);
-}
-
-TEST(CommandLine, PlainItemsAreJoinedBySingleBlanks) {
-  EXPECT_EQ(commandLine({L"git", L"status", L"-s"}), L"git status -s");
-  EXPECT_EQ(commandLine({L"git", L"config", L"user.email", L"nobody@scancommit.invalid"}),
-            L"git config user.email nobody@scancommit.invalid");
-  EXPECT_EQ(commandLine({L"my git", L"add", L"."}), L"\"my git\" add .");
-}
-
-TEST(BatchFile, RecognisedByExtensionInAnyCase) {
-  struct Case {
-    std::wstring path;
-    bool batch;
-  };
-  const Case cases[] = {
-      {L"C:\\bin\\git.bat", true},
-      {L"C:\\bin\\GIT.BAT", true},
-      {L"git.Cmd", true},
-      {L".cmd", true},
-      {L"C:\\bin\\git.exe", false},
-      {L"git.bat.exe", false},
-      {L"C:\\bat", false},
-      {L"C:\\bin.bat\\git", false},
-      {L"bat", false},
-  };
-  for (const Case& testCase : cases) {
-    EXPECT_EQ(isBatchFile(testCase.path), testCase.batch) << toUtf8(testCase.path);
-  }
-}
-
-TEST(BatchFile, CommandLineKeepsThePathQuoted) {
-  EXPECT_EQ(batchCommandLine(L"C:\\tools\\git.bat", {L"git", L"status", L"-s"}),
-            L"cmd.exe /d /v:off /s /c \"\"C:\\tools\\git.bat\" status -s\"");
-  EXPECT_EQ(batchCommandLine(L"C:\\my tools & more\\git.cmd", {L"git"}),
-            L"cmd.exe /d /v:off /s /c \"\"C:\\my tools & more\\git.cmd\"\"");
-}
-
-TEST(BatchFile, ArgumentsWithInterpreterCharactersAreQuotedOrRefused) {
-  EXPECT_EQ(batchCommandLine(L"C:\\g.bat", {L"git", L"a&b", L"x|y", L"(z)", L"k=v", L""}),
-            L"cmd.exe /d /v:off /s /c \"\"C:\\g.bat\" \"a&b\" \"x|y\" \"(z)\" \"k=v\" \"\"\"");
-  for (const wchar_t* refused : {L"%PATH%", L"say \"hi\"", L"two\r\nlines"}) {
-    EXPECT_EQ(batchCommandLine(L"C:\\g.bat", {L"git", refused}), std::nullopt) << toUtf8(refused);
-  }
+  EXPECT_EQ(back, wideItems) << toUtf8(line);
 }
 
 TEST(SystemText, HasNoTrailingLineBreaks) {
@@ -262,6 +205,42 @@ TEST(LocalTimeAt, OffsetsOfTheConfiguredZone) {
     EXPECT_EQ(local.utcOffsetSeconds, testCase.utcOffsetSeconds) << zone;
   }
   EXPECT_GT(checked, 0) << "no cases for the zone " << zone;
+}
+
+// Fixed zone data, as GetDynamicTimeZoneInformation gives it for Central European time: daylight
+// saving applies unless its automatic adjustment is switched off, and then standard time holds all
+// year (Wine cannot switch that setting, so the data are given here).
+TEST(LocalTimeAt, HonoursDaylightSavingSwitchedOff) {
+  DYNAMIC_TIME_ZONE_INFORMATION zone{};
+  wcscpy_s(zone.TimeZoneKeyName, L"W. Europe Standard Time");
+  wcscpy_s(zone.StandardName, L"W. Europe Standard Time");
+  wcscpy_s(zone.DaylightName, L"W. Europe Daylight Time");
+  zone.Bias = -60;
+  zone.DaylightBias = -60;
+  zone.StandardDate = SYSTEMTIME{0, 10, 0, 5, 3, 0, 0, 0};  // last Sunday of October, 03:00
+  zone.DaylightDate = SYSTEMTIME{0, 3, 0, 5, 2, 0, 0, 0};   // last Sunday of March, 02:00
+  struct Case {
+    BOOL automaticAdjustmentOff;
+    FILETIME instant;
+    int hour;
+    int utcOffsetSeconds;
+  };
+  const Case cases[] = {
+      {FALSE, utcInstant(2024, 1, 15, 12, 0, 0), 13, 3600},
+      {FALSE, utcInstant(2024, 7, 1, 12, 0, 0), 14, 7200},
+      {TRUE, utcInstant(2024, 1, 15, 12, 0, 0), 13, 3600},
+      {TRUE, utcInstant(2024, 7, 1, 12, 0, 0), 13, 3600},
+  };
+  for (const Case& testCase : cases) {
+    zone.DynamicDaylightTimeDisabled = testCase.automaticAdjustmentOff;
+    const platform::LocalTime local = localTimeAt(testCase.instant, &zone);
+    EXPECT_EQ(local.hour, testCase.hour) << testCase.automaticAdjustmentOff;
+    EXPECT_EQ(local.utcOffsetSeconds, testCase.utcOffsetSeconds) << testCase.automaticAdjustmentOff;
+  }
+  // No zone: UTC.
+  const platform::LocalTime utc = localTimeAt(utcInstant(2024, 7, 1, 12, 0, 0), nullptr);
+  EXPECT_EQ(utc.hour, 12);
+  EXPECT_EQ(utc.utcOffsetSeconds, 0);
 }
 
 TEST(LocalTimeAt, MicrosecondsAreCutNotRounded) {

@@ -4,7 +4,10 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform_win32.h"
@@ -20,6 +23,24 @@ using testing::TemporaryDirectory;
 // The helper child, built beside the tests (child_helper.cpp says what its arguments do).
 std::string helperPath() {
   return toUtf8(programDirectory() + L"child_helper.exe");
+}
+
+// Wine leaves out some of what Windows does; tests of those parts run on Windows only.
+bool underWine() {
+  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+// A directory below `base` whose full path is exactly `length` characters long.
+std::wstring directoryOfLength(const std::wstring& base, std::size_t length) {
+  std::wstring path = base;
+  while (path.size() < length) {
+    const std::size_t room = length - path.size() - 1;  // one for the separator
+    path += L"\\" + std::wstring(std::min<std::size_t>(room, 100), L'd');
+    // Made through the device form, which no length limit applies to.
+    CreateDirectoryW((L"\\\\?\\" + path).c_str(), nullptr);
+  }
+  return path;
 }
 
 platform::ChildRun runHelper(const std::vector<std::string>& arguments,
@@ -50,6 +71,22 @@ TEST(ProbeExecutable, SameFileHasTheSameIdentityWhateverTheSpelling) {
     EXPECT_EQ(platform::probeExecutable(spelling), identity) << spelling;
   }
   EXPECT_NE(platform::probeExecutable(toUtf8(directory / L"other.exe")), identity);
+}
+
+TEST(ProbeExecutable, IdentityIsTheFullFileId) {
+  const TemporaryDirectory directory;
+  const std::wstring path = directory / L"git.exe";
+  TemporaryDirectory::writeFile(path, "MZ");
+  const UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
+                                      OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  FILE_ID_INFO fileId{};
+  if (!GetFileInformationByHandleEx(file.get(), FileIdInfo, &fileId, sizeof fileId))
+    GTEST_SKIP() << "this file system has no 128-bit file ids";
+  FileIdentity expected;
+  expected.device = fileId.VolumeSerialNumber;
+  std::memcpy(&expected.file, fileId.FileId.Identifier, 8);
+  std::memcpy(&expected.fileHigh, fileId.FileId.Identifier + 8, 8);
+  EXPECT_EQ(platform::probeExecutable(toUtf8(path)), expected);
 }
 
 TEST(ProbeExecutable, DirectoriesAndMissingFilesAreNoCandidates) {
@@ -137,6 +174,36 @@ TEST(RunChild, WorkingDirectoryThatCannotBeUsedFailsBeforeCreation) {
   }
 }
 
+// A process's current directory must fit MAX_PATH with a trailing backslash and the terminating
+// null: 258 characters without the backslash. A longer one is the working directory's failure.
+TEST(RunChild, WorkingDirectoryTooLongFailsBeforeCreation) {
+  const TemporaryDirectory directory;
+  const std::wstring longest = directoryOfLength(directory.path(), MAX_PATH - 2);
+  ASSERT_EQ(longest.size(), 258u);
+  const auto run = runHelper({"out:ran"}, toUtf8(longest));
+  EXPECT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_EQ(run.output.str(), "ran");
+
+  for (const std::size_t length : {std::size_t{259}, std::size_t{300}}) {
+    const std::wstring tooLong = directoryOfLength(directory.path(), length);
+    const auto refused = runHelper({"out:ran"}, toUtf8(tooLong));
+    ASSERT_TRUE(refused.startFailure.has_value()) << length;
+    EXPECT_EQ(refused.startFailure->step, platform::StartFailure::Step::WorkingDirectory);
+    EXPECT_EQ(refused.startFailure->systemText, "the path is too long for a working directory (" +
+                                                    std::to_string(length) +
+                                                    " characters; Windows allows at most 258)");
+    EXPECT_TRUE(refused.output.empty());
+  }
+}
+
+TEST(WorkingDirectoryTooLong, CountsTheTrailingBackslashOnce) {
+  EXPECT_EQ(workingDirectoryTooLong(L"C:\\"), std::nullopt);
+  EXPECT_EQ(workingDirectoryTooLong(L"C:\\" + std::wstring(255, L'x')), std::nullopt);  // 258
+  EXPECT_NE(workingDirectoryTooLong(L"C:\\" + std::wstring(256, L'x')), std::nullopt);  // 259
+  EXPECT_EQ(workingDirectoryTooLong(L"C:\\" + std::wstring(255, L'x') + L"\\"), std::nullopt);
+  EXPECT_NE(workingDirectoryTooLong(L"C:\\" + std::wstring(256, L'x') + L"\\"), std::nullopt);
+}
+
 TEST(RunChild, FileThatCannotRunIsACreateFailure) {
   const TemporaryDirectory directory;
   TemporaryDirectory::writeFile(directory / L"git.exe", "not a program");
@@ -188,8 +255,169 @@ TEST_P(BatchClient, TheLocatedFileRunsAndNoOther) {
   EXPECT_EQ(run.end.exitCode, 7u);
 }
 
+// The command interpreter refuses a current directory that begins with two backslashes (a share,
+// a device path) and runs the batch file in the system folder instead: refused before creation.
+TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
+  const TemporaryDirectory directory;
+  const std::wstring working = directory / L"repo";
+  ASSERT_TRUE(CreateDirectoryW(working.c_str(), nullptr));
+  const std::wstring client = directory / L"git.cmd";
+  TemporaryDirectory::writeFile(client, "@echo ran\r\n");
+
+  // A device path to the same directory is one that exists here; a share behaves the same way.
+  for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working}) {
+    const auto run = platform::runChild(toUtf8(client), {"git", "status", "-s"}, toUtf8(path));
+    ASSERT_TRUE(run.startFailure.has_value()) << toUtf8(path);
+    EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::Create);
+    EXPECT_TRUE(run.startFailure->systemText.starts_with("a batch file cannot run in a directory"))
+        << run.startFailure->systemText;
+    EXPECT_TRUE(run.output.empty());
+  }
+  // Any other client runs there.
+  const auto run = runHelper({"out:ran"}, toUtf8(L"\\\\?\\" + working));
+  EXPECT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_EQ(run.output.str(), "ran");
+}
+
 INSTANTIATE_TEST_SUITE_P(Extensions, BatchClient,
                          ::testing::Values(L"git.bat", L"git.cmd", L"GIT.BAT"));
+
+// A read that fails closes the read end before the wait: the child, still writing far more than
+// the pipe holds, then gets a broken pipe and ends, instead of blocking forever.
+TEST(CollectChild, FailedReadClosesThePipeAndReports) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  UniqueHandle reader(readEnd);
+  UniqueHandle writer(writeEnd);
+  // The only read end left is one without the right to read: every read fails.
+  HANDLE unreadable = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), reader.get(), GetCurrentProcess(), &unreadable,
+                              SYNCHRONIZE, FALSE, 0));
+  reader.reset();
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = writer.get();
+  startup.hStdError = writer.get();
+  ASSERT_TRUE(SetHandleInformation(writer.get(), HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT));
+  std::wstring line = L"git big:" + std::to_wstring(8 * 1024 * 1024) + L" exit:5";
+  PROCESS_INFORMATION created{};
+  ASSERT_TRUE(CreateProcessW(toWide(helperPath()).c_str(), line.data(), nullptr, nullptr, TRUE, 0,
+                             nullptr, nullptr, &startup, &created));
+  writer.reset();
+  const UniqueHandle process(created.hProcess);
+  UniqueHandle(created.hThread).reset();
+
+  // Were the read end left open, the wait would last for ever: the child is then ended from here
+  // after a while, so that the test fails instead of hanging.
+  const UniqueHandle collected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
+  ASSERT_TRUE(collected.valid());
+  constexpr UINT kEndedByTheTest = 99;
+  std::thread watchdog([&] {
+    if (WaitForSingleObject(collected.get(), 30'000) == WAIT_TIMEOUT)
+      TerminateProcess(process.get(), kEndedByTheTest);
+  });
+  const platform::ChildRun run = collectChild(UniqueHandle(unreadable), process);
+  SetEvent(collected.get());
+  watchdog.join();
+
+  ASSERT_TRUE(run.runFailure.has_value());
+  EXPECT_EQ(run.runFailure->step, platform::RunFailure::Step::ReadOutput);
+  EXPECT_EQ(run.runFailure->systemText, systemText(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(run.output.empty());
+  // The child ended by itself: its write failed once nobody could read the pipe.
+  DWORD exitCode = 0;
+  ASSERT_TRUE(GetExitCodeProcess(process.get(), &exitCode));
+  EXPECT_EQ(exitCode, 5u) << "the child was still writing into a pipe left open";
+}
+
+TEST(CollectChild, FailedWaitIsReported) {
+  HANDLE readEnd = nullptr;
+  HANDLE writeEnd = nullptr;
+  ASSERT_TRUE(CreatePipe(&readEnd, &writeEnd, nullptr, 0));
+  UniqueHandle(writeEnd).reset();  // the output is at its end at once
+  // A process handle without the right to wait for it.
+  HANDLE unwaitable = nullptr;
+  ASSERT_TRUE(DuplicateHandle(GetCurrentProcess(), GetCurrentProcess(), GetCurrentProcess(),
+                              &unwaitable, PROCESS_QUERY_LIMITED_INFORMATION, FALSE, 0));
+  const UniqueHandle process(unwaitable);
+
+  const platform::ChildRun run = collectChild(UniqueHandle(readEnd), process);
+  ASSERT_TRUE(run.runFailure.has_value());
+  EXPECT_EQ(run.runFailure->step, platform::RunFailure::Step::Wait);
+  EXPECT_EQ(run.runFailure->systemText, systemText(ERROR_ACCESS_DENIED));
+}
+
+// A program without a console (this test, a scheduled task) starts its children with a console
+// of their own and no window, so that no window opens per Git.
+TEST(RunChild, ChildOfAProgramWithoutAConsoleGetsOneWithoutAWindow) {
+  ASSERT_EQ(GetConsoleCP(), 0u) << "the test program is meant to run without a console";
+  const auto run = platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"),
+                                      {"git", "console", "processes"}, ".");
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_EQ(run.output.str(), "console no-window1");
+}
+
+// A program with a console lets its children share it.
+TEST(RunChild, ChildOfAProgramWithAConsoleSharesIt) {
+  const auto run =
+      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "share"}, ".");
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_EQ(run.output.str(), "2");
+}
+
+TEST(RunChild, ChildInheritsTheErrorMode) {
+  if (underWine())
+    GTEST_SKIP() << "Wine does not pass the error mode on to children";
+  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  const UINT saved = SetErrorMode(kQuiet);
+  const auto run =
+      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "errors"}, ".");
+  SetErrorMode(saved);
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  EXPECT_EQ(std::stoul(run.output.str(), nullptr, 16) & kQuiet, kQuiet) << run.output.str();
+}
+
+// The start-up preparation, in a process of its own with a console: QuickEdit off (the other
+// input settings kept), and no system dialogs.
+TEST(PrepareProcess, SwitchesQuickEditOffAndDialogsOff) {
+  const auto run = platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"),
+                                      {"git", "prepare"}, ".");
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  const std::string output = run.output.str();
+  unsigned long input = 0;
+  unsigned long errors = 0;
+  ASSERT_EQ(std::sscanf(output.c_str(), "input=%lx errors=%lx", &input, &errors), 2) << output;
+  EXPECT_EQ(input & ENABLE_QUICK_EDIT_MODE, 0u) << output;
+  EXPECT_EQ(input & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)
+      << output;
+  constexpr unsigned long kQuiet =
+      SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  EXPECT_EQ(errors & kQuiet, kQuiet) << output;
+}
+
+// On a console the entry arrives as UTF-16, whatever the console's code page: accents, a
+// character outside the BMP (a surrogate pair) and U+FFFD for an invalid byte.
+TEST(WriteStandardError, ConsoleGetsUtf16) {
+  const auto run =
+      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "log"}, ".");
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  std::string expected;
+  for (const std::wstring_view row :
+       {std::wstring_view(L"09:07:02.004051 R\u00e9po \U0001D11E b\uFFFD"),
+        std::wstring_view(L"09:07:03.000000 \u6f22"), std::wstring_view(L"")}) {
+    std::string shown;
+    for (const wchar_t unit : row) {
+      char hex[8];
+      std::snprintf(hex, sizeof hex, "%x", static_cast<unsigned>(unit));
+      shown += (shown.empty() ? "" : " ") + std::string(hex);
+    }
+    expected += shown + "|";
+  }
+  EXPECT_EQ(run.output.str(), expected);
+}
 
 }  // namespace
 }  // namespace scancommit::win32

@@ -1,0 +1,85 @@
+#include "windows_command_line.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scancommit {
+namespace {
+
+TEST(WindowsCommandLine, QuotesOnlyWhatNeedsQuoting) {
+  struct Case {
+    std::string item;
+    std::string quoted;
+  };
+  const Case cases[] = {
+      {"status", "status"},
+      {"-s", "-s"},
+      {"user.email", "user.email"},
+      {"", "\"\""},
+      {"a b", "\"a b\""},
+      {"tab\there", "\"tab\there\""},
+      {"line\nbreak", "\"line\nbreak\""},
+      {"say \"hi\"", "\"say \\\"hi\\\"\""},
+      {"C:\\dir\\", "C:\\dir\\"},  // no quotes needed, so backslashes stay single
+      {"C:\\my dir\\", "\"C:\\my dir\\\\\""},
+      {"a\\\"b", "\"a\\\\\\\"b\""},
+      {"a\\\\b c", "\"a\\\\b c\""},  // backslashes not before a quote stay as they are
+      {"R\xC3\xA9po \xE6\xBC\xA2", "\"R\xC3\xA9po \xE6\xBC\xA2\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(quoteWindowsArgument(c.item), c.quoted) << c.item;
+  }
+}
+
+TEST(WindowsCommandLine, PlainItemsAreJoinedBySingleBlanks) {
+  EXPECT_EQ(windowsCommandLine({"git", "status", "-s"}), "git status -s");
+  EXPECT_EQ(windowsCommandLine({"git", "config", "user.email", "nobody@scancommit.invalid"}),
+            "git config user.email nobody@scancommit.invalid");
+  EXPECT_EQ(windowsCommandLine({"git", "commit", "-am", "Update"}), "git commit -am Update");
+  // The program name knows no escapes: quoted only for a blank or tab, backslashes as they are.
+  EXPECT_EQ(windowsCommandLine({"my git", "add", "."}), "\"my git\" add .");
+  EXPECT_EQ(windowsCommandLine({"C:\\bin\\", "x y"}), "C:\\bin\\ \"x y\"");
+}
+
+TEST(BatchFile, RecognisedByExtensionInAnyCase) {
+  struct Case {
+    std::string path;
+    bool batch;
+  };
+  const Case cases[] = {
+      {"C:\\bin\\git.bat", true},
+      {"C:\\bin\\GIT.BAT", true},
+      {"git.Cmd", true},
+      {".cmd", true},
+      {"C:\\bin\\git.exe", false},
+      {"git.bat.exe", false},
+      {"C:\\bat", false},
+      {"C:\\bin.bat\\git", false},
+      {"bat", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(isBatchFile(c.path), c.batch) << c.path;
+  }
+}
+
+TEST(BatchFile, CommandLineKeepsThePathQuoted) {
+  EXPECT_EQ(batchCommandLine("C:\\tools\\git.bat", {"git", "status", "-s"}),
+            "cmd.exe /d /v:off /s /c \"\"C:\\tools\\git.bat\" status -s\"");
+  EXPECT_EQ(batchCommandLine("C:\\my tools & more\\git.cmd", {"git"}),
+            "cmd.exe /d /v:off /s /c \"\"C:\\my tools & more\\git.cmd\"\"");
+}
+
+TEST(BatchFile, ArgumentsWithInterpreterCharactersAreQuotedOrRefused) {
+  EXPECT_EQ(batchCommandLine("C:\\g.bat", {"git", "a&b", "x|y", "(z)", "k=v", ""}),
+            "cmd.exe /d /v:off /s /c \"\"C:\\g.bat\" \"a&b\" \"x|y\" \"(z)\" \"k=v\" \"\"\"");
+  for (const std::string& refused : {std::string("%PATH%"), std::string("say \"hi\""),
+                                     std::string("two\r\nlines"), std::string("nul\0byte", 8)}) {
+    EXPECT_EQ(batchCommandLine("C:\\g.bat", {"git", refused}), std::nullopt) << refused;
+  }
+}
+
+}  // namespace
+}  // namespace scancommit
