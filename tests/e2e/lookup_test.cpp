@@ -136,6 +136,8 @@ class LookupRulesTest : public LookupTest, public ::testing::WithParamInterface<
 
 TEST_P(LookupRulesTest, FindsOrRefusesTheClient) {
   const LookupCase& c = GetParam();
+  if (runsUnderLauncher() && c.failure.starts_with("fork/exec"))
+    GTEST_SKIP() << kLauncherHidesExecErrors;
   for (const auto& [where, what] : c.plants)
     plant(temp / where, what);
   auto& program = start(environmentWithPath(c.path));
@@ -161,6 +163,8 @@ INSTANTIATE_TEST_SUITE_P(PosixRules, LookupRulesTest, ::testing::ValuesIn(kLooku
                          [](const auto& info) { return info.param.name; });
 
 TEST_F(LookupTest, RootThatIsAFileFailsToStartTheChild) {
+  if (runsUnderLauncher())
+    GTEST_SKIP() << kLauncherHidesExecErrors;
   plant(clientIn("bin"), Plant::Client);
   writeFile(temp / "file", "not a directory\n");
   auto environment = environmentWithPath("{t}/bin");
