@@ -43,7 +43,9 @@ std::filesystem::path programPath() {
   return fromEnvironmentOr("SCANCOMMIT_PROGRAM", SCANCOMMIT_PROGRAM);
 }
 
-bool runsUnderLauncher() { return !launcherArguments().empty(); }
+bool runsUnderLauncher() {
+  return !launcherArguments().empty();
+}
 
 std::filesystem::path fakeGitPath() {
   return fromEnvironmentOr("SCANCOMMIT_FAKE_GIT", SCANCOMMIT_FAKE_GIT);
