@@ -1,6 +1,8 @@
 #include "e2e_fixture.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 
 namespace scancommit::testing {
 namespace {
@@ -14,10 +16,35 @@ std::filesystem::path fromEnvironmentOr(const char* name, const char* fallback) 
   return std::filesystem::absolute(fallback);
 }
 
+// SCANCOMMIT_PROGRAM_LAUNCHER: a program, and its arguments separated by blanks, that runs the
+// program under test, such as an emulator for a program built for another processor
+// ("qemu-aarch64 -L /usr/aarch64-linux-gnu"). The program's path is its last argument.
+std::vector<std::string> launcherArguments() {
+  std::vector<std::string> arguments;
+  const char* launcher = std::getenv("SCANCOMMIT_PROGRAM_LAUNCHER");
+  if (launcher == nullptr)
+    return arguments;
+  std::string_view rest = launcher;
+  while (!rest.empty()) {
+    const auto start = rest.find_first_not_of(' ');
+    if (start == std::string_view::npos)
+      break;
+    rest.remove_prefix(start);
+    const auto end = std::min(rest.find(' '), rest.size());
+    arguments.emplace_back(rest.substr(0, end));
+    rest.remove_prefix(end);
+  }
+  return arguments;
+}
+
 }  // namespace
 
 std::filesystem::path programPath() {
   return fromEnvironmentOr("SCANCOMMIT_PROGRAM", SCANCOMMIT_PROGRAM);
+}
+
+bool runsUnderLauncher() {
+  return !launcherArguments().empty();
 }
 
 std::filesystem::path fakeGitPath() {
@@ -41,8 +68,9 @@ Environment ProgramTest::fakeEnvironment() const {
 ProgramRun& ProgramTest::start(const Environment& environment,
                                const std::filesystem::path& directory, ClosedStreams closed) {
   LaunchOptions options;
-  options.program = programPath().string();
-  options.arguments = {options.program};
+  options.arguments = launcherArguments();
+  options.arguments.push_back(programPath().string());
+  options.program = options.arguments.front();
   options.environment = environment;
   options.workingDirectory = directory.empty() ? temp.string() : directory.string();
   if (closed.input)

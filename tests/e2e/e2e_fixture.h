@@ -25,6 +25,15 @@ namespace scancommit::testing {
 std::filesystem::path programPath();
 std::filesystem::path fakeGitPath();
 
+// Whether the program runs under a launcher (SCANCOMMIT_PROGRAM_LAUNCHER), such as qemu-aarch64
+// for the arm64 build. qemu-user shows in three ways that the program itself does not cause: the
+// realtime signals it keeps for itself reach the children ignored; it runs posix_spawn's vfork as
+// a fork, so a child that fails to execute shows as "exit status 127" instead of the exec's
+// error; and every child start copies the whole emulator, so passes take longer.
+bool runsUnderLauncher();
+inline constexpr const char* kLauncherHidesExecErrors =
+    "under an emulator a failed exec shows as exit status 127";
+
 #ifdef _WIN32
 inline const std::string kNotFound = "exec: \"git\": executable file not found in %PATH%";
 #else

@@ -136,6 +136,8 @@ class LookupRulesTest : public LookupTest, public ::testing::WithParamInterface<
 
 TEST_P(LookupRulesTest, FindsOrRefusesTheClient) {
   const LookupCase& c = GetParam();
+  if (runsUnderLauncher() && c.failure.starts_with("fork/exec"))
+    GTEST_SKIP() << kLauncherHidesExecErrors;
   for (const auto& [where, what] : c.plants)
     plant(temp / where, what);
   auto& program = start(environmentWithPath(c.path));

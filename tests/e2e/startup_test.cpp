@@ -136,7 +136,7 @@ TEST_F(StartupTest, ZeroIntervalRunsPassesBackToBack) {
   auto environment = fakeEnvironment();
   environment.set("SCAN_INTERVAL", "");
   auto& program = start(environment);
-  ASSERT_TRUE(program.waitForPasses(20, 5s)) << shown(program.log());
+  ASSERT_TRUE(program.waitForPasses(20, runsUnderLauncher() ? 30s : 5s)) << shown(program.log());
   finish();
 }
 

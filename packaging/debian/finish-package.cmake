@@ -1,0 +1,64 @@
+# Run by CPack after staging the install rules and before it writes the Debian package: completes
+# what Debian expects of a package beyond the install rules.
+if(NOT CPACK_GENERATOR STREQUAL "DEB")
+  return()
+endif()
+
+set(stage "${CPACK_TEMPORARY_INSTALL_DIRECTORY}")
+if(CPACK_SET_DESTDIR)
+  set(usr "${stage}${CPACK_PACKAGING_INSTALL_PREFIX}")
+else()
+  set(usr "${stage}")
+endif()
+set(program "${usr}/bin/scancommit")
+set(docdir "${usr}/share/doc/scancommit")
+if(NOT EXISTS "${program}")
+  message(FATAL_ERROR "the staged program is missing: ${program}")
+endif()
+
+# Depends: git, and the C library at least at the newest symbol version the program links to
+# (libstdc++ and libgcc are linked in).
+execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJDUMP}" -T "${program}"
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJDUMP} -T ${program} failed")
+endif()
+string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_versions "${symbols}")
+set(libc_version 0)
+foreach(tagged IN LISTS glibc_versions)
+  string(REPLACE "GLIBC_" "" version "${tagged}")
+  if(version VERSION_GREATER libc_version)
+    set(libc_version ${version})
+  endif()
+endforeach()
+if(libc_version VERSION_EQUAL 0)
+  message(FATAL_ERROR "no C library symbol versions found in ${program}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${libc_version}), git")
+
+# What Debian's own packaging strips beyond `-s`: the compiler's version notes.
+execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJCOPY}" --remove-section=.comment "${program}"
+                RESULT_VARIABLE failed)
+if(failed)
+  message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJCOPY} could not strip ${program}")
+endif()
+
+# Debian's documentation files: the changelog and the copyright notice.
+# Dated when the package is made, or at SOURCE_DATE_EPOCH for a reproducible package.
+string(TIMESTAMP SCANCOMMIT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
+string(TIMESTAMP SCANCOMMIT_COPYRIGHT_YEAR "%Y" UTC)
+set(CPACK_DEBIAN_PACKAGE_VERSION "${CPACK_PACKAGE_VERSION}")
+configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/changelog.in" "${docdir}/changelog" @ONLY)
+configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/copyright.in" "${docdir}/copyright" @ONLY)
+# The lintian warnings that the package answers, each with its reason.
+configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/lintian-overrides"
+               "${usr}/share/lintian/overrides/scancommit" COPYONLY)
+
+# Manual pages and the changelog compressed, reproducibly (no name or time in the header).
+file(GLOB_RECURSE pages "${usr}/share/man/*")
+foreach(file IN LISTS pages ITEMS "${docdir}/changelog")
+  execute_process(COMMAND gzip -9nf "${file}" RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "gzip -9n ${file} failed")
+  endif()
+endforeach()

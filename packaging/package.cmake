@@ -1,0 +1,66 @@
+# Packages built by CPack from the install rules: on Linux a Debian package (`cpack -G DEB` in a
+# dist-linux build), on Windows a zip (`cpack -G ZIP` in a dist-windows build). The version is the
+# one of project(), and the file names carry it.
+
+set(CPACK_PACKAGE_NAME scancommit)
+set(CPACK_PACKAGE_VENDOR "the scancommit developers")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "commits every change in a Git working tree, once per interval")
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME
+      "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  # The first thing seen on opening the zip; the rest keeps the layout of `cmake --install`.
+  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT doc)
+  include(CPack)
+  return()
+endif()
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_INSTALL_PREFIX /usr)
+# The install rules write the unit's ExecStart and the place of the example settings from the
+# install prefix; staged through DESTDIR, that prefix is /usr and not the staging directory.
+set(CPACK_SET_DESTDIR ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION vcs)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(SCANCOMMIT_PACKAGE_MAINTAINER "scancommit developers <scancommit@packages.invalid>"
+    CACHE STRING "Maintainer field of the Debian package")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${SCANCOMMIT_PACKAGE_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "\
+scancommit watches one Git working tree and, at a fixed interval, turns
+whatever has changed in it into a commit with the message Update under a
+fixed committer identity. It runs unattended and logs every pass on standard
+error.
+.
+The package includes the systemd service template scancommit@.service, which
+runs one committer per settings file /etc/scancommit/NAME.env as the system
+user scancommit.")
+# Debian's own names for the processors the program is built for.
+if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
+elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE amd64)
+else()
+  message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
+endif()
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
+    ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
+    ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+    ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+
+# Run by CPack on the staged files: Depends gets git and the C library version the staged program
+# needs, and the package the changelog and copyright Debian asks for, and compressed pages.
+set(CPACK_SCANCOMMIT_OBJDUMP ${CMAKE_OBJDUMP})
+set(CPACK_SCANCOMMIT_OBJCOPY ${CMAKE_OBJCOPY})
+set(CPACK_SCANCOMMIT_DEBIAN_DIR ${CMAKE_CURRENT_LIST_DIR}/debian)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/debian/finish-package.cmake)
+
+include(CPack)
