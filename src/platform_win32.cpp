@@ -288,7 +288,7 @@ bool writeBytes(HANDLE file, const std::string& entry) {
 }  // namespace
 
 bool writeStandardError(std::span<const std::string_view> pieces) {
-  const HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
+  HANDLE standardError = GetStdHandle(STD_ERROR_HANDLE);
   if (standardError == nullptr || standardError == INVALID_HANDLE_VALUE)
     return false;
 

@@ -26,6 +26,7 @@
 
 #include "platform_win32.h"
 #include "task_arguments.h"
+#include "windows_command_line.h"
 
 namespace {
 
@@ -241,7 +242,7 @@ int run(const std::vector<std::string>& arguments) {
   startup.StartupInfo.hStdError = log.get();
   startup.lpAttributeList = attributeList.get();
 
-  const std::wstring line = commandLine({committer});
+  const std::wstring line = toWide(windowsCommandLine({toUtf8(committer)}));
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
   lineBuffer.push_back(L'\0');
   PROCESS_INFORMATION created{};

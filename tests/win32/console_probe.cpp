@@ -64,7 +64,7 @@ int wmain(int argc, wchar_t** argv) {
   for (int index = 1; index < argc; ++index) {
     const std::wstring_view verb = argv[index];
     if (verb == L"console") {
-      const HANDLE output = openConsole(L"CONOUT$");
+      HANDLE output = openConsole(L"CONOUT$");
       if (output == INVALID_HANDLE_VALUE) {
         report("no console");
       } else {
@@ -73,7 +73,7 @@ int wmain(int argc, wchar_t** argv) {
       }
     } else if (verb == L"prepare") {
       scancommit::platform::prepareProcess();
-      const HANDLE input = openConsole(L"CONIN$");
+      HANDLE input = openConsole(L"CONIN$");
       DWORD mode = 0;
       GetConsoleMode(input, &mode);
       CloseHandle(input);
@@ -89,7 +89,7 @@ int wmain(int argc, wchar_t** argv) {
     } else if (verb == L"errors") {
       report(hex(GetErrorMode()));
     } else if (verb == L"log") {
-      const HANDLE screen = openConsole(L"CONOUT$");
+      HANDLE screen = openConsole(L"CONOUT$");
       SetStdHandle(STD_ERROR_HANDLE, screen);
       const std::string_view first[] = {"09:07:02.004051 ", "R\xC3\xA9po \xF0\x9D\x84\x9E b\xFF",
                                         "\n"};

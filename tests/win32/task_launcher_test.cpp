@@ -22,6 +22,7 @@
 
 #include "platform_win32.h"
 #include "win32_test_support.h"
+#include "windows_command_line.h"
 
 namespace scancommit::win32::testing {
 namespace {
@@ -106,9 +107,11 @@ class TaskLauncher : public ::testing::Test {
 
   // Starts the launcher with `arguments`, its standard streams on NUL.
   void start(const std::vector<std::wstring>& arguments) {
-    std::vector<std::wstring> items = {launcher_};
-    items.insert(items.end(), arguments.begin(), arguments.end());
-    std::wstring line = commandLine(items);
+    std::vector<std::string> items = {toUtf8(launcher_)};
+    for (const std::wstring& argument : arguments) {
+      items.push_back(toUtf8(argument));
+    }
+    std::wstring line = toWide(windowsCommandLine(items));
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
