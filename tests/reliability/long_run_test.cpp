@@ -19,7 +19,8 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // A sanitized build starts every child (the fake client is sanitized too) several times slower.
   constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
   constexpr std::size_t kPasses = kSanitized ? 500 : 2000;
-  constexpr auto kLimit = 35s;
+  // Generous: a fast host reaches kPasses long before; a busy one still gets enough to tell.
+  constexpr auto kLimit = 60s;
 
   std::filesystem::create_directories(repository.directory());
   client.useFake();
