@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 #include "subprocess.h"
@@ -64,6 +65,37 @@ class UniqueHandle {
 
  private:
   HANDLE handle_ = nullptr;
+};
+
+// Owns an initialised thread attribute list and the memory behind it: the list that names the
+// handles a child may inherit.
+class AttributeList {
+ public:
+  AttributeList() = default;
+  AttributeList(const AttributeList&) = delete;
+  AttributeList& operator=(const AttributeList&) = delete;
+  ~AttributeList() {
+    if (initialised_)
+      DeleteProcThreadAttributeList(get());
+  }
+
+  // Room for `count` attributes; false with the last error set when the system refuses.
+  bool initialise(DWORD count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+    storage_.resize(size);
+    if (!InitializeProcThreadAttributeList(get(), count, 0, &size))
+      return false;
+    initialised_ = true;
+    return true;
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  std::vector<unsigned char> storage_;
+  bool initialised_ = false;
 };
 
 // Why `resolved`, a full path, cannot be a child's working directory because of its length;

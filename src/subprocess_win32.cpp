@@ -55,36 +55,6 @@ std::optional<FileIdentity> probeExecutable(const std::string& path) {
 
 namespace {
 
-// Owns an initialised attribute list and the memory behind it.
-class AttributeList {
- public:
-  AttributeList() = default;
-  AttributeList(const AttributeList&) = delete;
-  AttributeList& operator=(const AttributeList&) = delete;
-  ~AttributeList() {
-    if (initialised_)
-      DeleteProcThreadAttributeList(get());
-  }
-
-  // Room for `count` attributes; false with the last error set when the system refuses.
-  bool initialise(DWORD count) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
-    storage_ = std::make_unique<unsigned char[]>(size);
-    if (!InitializeProcThreadAttributeList(get(), count, 0, &size))
-      return false;
-    initialised_ = true;
-    return true;
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.get());
-  }
-
- private:
-  std::unique_ptr<unsigned char[]> storage_;
-  bool initialised_ = false;
-};
-
 StartFailure startFailure(StartFailure::Step step, DWORD error) {
   return StartFailure{step, systemText(error)};
 }

@@ -118,36 +118,6 @@ bool createDirectories(const std::wstring& directory) {
   return true;
 }
 
-// Owns an initialised thread attribute list and the memory behind it.
-class AttributeList {
- public:
-  AttributeList() = default;
-  AttributeList(const AttributeList&) = delete;
-  AttributeList& operator=(const AttributeList&) = delete;
-  ~AttributeList() {
-    if (initialised_)
-      DeleteProcThreadAttributeList(get());
-  }
-
-  // Room for `count` attributes; false with the last error set when the system refuses.
-  bool initialise(DWORD count) {
-    SIZE_T size = 0;
-    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
-    storage_.resize(size);
-    if (!InitializeProcThreadAttributeList(get(), count, 0, &size))
-      return false;
-    initialised_ = true;
-    return true;
-  }
-  LPPROC_THREAD_ATTRIBUTE_LIST get() {
-    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
-  }
-
- private:
-  std::vector<unsigned char> storage_;
-  bool initialised_ = false;
-};
-
 // A job that ends every member when its last handle is closed. The handle is not inheritable, so
 // no child can hold the job open after the launcher has gone.
 UniqueHandle createKillOnCloseJob() {
