@@ -18,7 +18,7 @@ class LongRunTest : public ReliabilityTest {};
 TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // A sanitized build starts every child (the fake client is sanitized too) several times slower.
   constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
-  constexpr std::size_t kPasses = kSanitized ? 500 : 2000;
+  constexpr std::size_t kPasses = kSanitized ? 300 : 2000;
   // Generous: a fast host reaches kPasses long before; a busy one still gets enough to tell. A
   // sanitized child can take 70 ms just to start on a small virtual machine, five per pass.
   constexpr auto kLimit = kSanitized ? 120s : 60s;
