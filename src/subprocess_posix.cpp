@@ -12,7 +12,7 @@
 #include "platform.h"
 #include "subprocess.h"
 #include "subprocess_posix.h"
-#include "unique_fd.h"
+#include "unique_fd_posix.h"
 
 extern char** environ;
 
