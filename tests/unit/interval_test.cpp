@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "log_capture.h"
-#include "printable.h"
+#include "test_name_text.h"
 
 namespace scancommit {
 namespace {
@@ -43,7 +43,7 @@ const std::string kThirtyZeros(30, '0');
 const std::string kTwentyNines(23, '9');
 
 void PrintTo(const IntervalCase& c, std::ostream* os) {
-  *os << testing::printable(c.input);
+  *os << testing::testNameText(c.input);
 }
 
 class IntervalTable : public ::testing::TestWithParam<IntervalCase> {};

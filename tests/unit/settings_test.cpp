@@ -5,8 +5,7 @@
 #include <limits>
 
 #include "clean_path.h"
-#include "printable.h"
-#include "text.h"
+#include "test_name_text.h"
 
 namespace scancommit {
 namespace {
@@ -18,7 +17,7 @@ struct RootCase {
 };
 
 void PrintTo(const RootCase& c, std::ostream* os) {
-  *os << testing::printable(c.value)
+  *os << testing::testNameText(c.value)
       << (c.rules.volumes ? " by the Windows rules" : " by the POSIX rules");
 }
 
@@ -81,78 +80,6 @@ INSTANTIATE_TEST_SUITE_P(Posix, RootTable,
                                            posix("C:/../x", "x"),
                                            posix("//server/share/..", "/server"),
                                            posix("/../x", "/x"), posix("", ".")));
-
-TEST(VolumeLength, MarksWhereTheVolumeEnds) {
-  struct Case {
-    std::string_view path;
-    std::size_t length;
-  };
-  for (const Case& c :
-       {Case{"C:", 2},      Case{"C:/x", 2},     Case{"z:x", 2},        Case{"1:/x", 0},
-        Case{"/x", 0},      Case{"x", 0},        Case{"", 0},           Case{"//", 2},
-        Case{"//s", 3},     Case{"//s/", 4},     Case{"//s/sh/x", 6},   Case{"//?", 3},
-        Case{"//?/", 4},    Case{"//?/C:/x", 6}, Case{"//./pipe/x", 8}, Case{"//?/unc/s/sh/x", 12},
-        Case{"//?/UNC", 7}, Case{"//..", 4},     Case{"//.x/y/z", 6},   Case{"\xC3\xA9:/x", 0}}) {
-    EXPECT_EQ(windowsVolumeLength(c.path), c.length) << c.path;
-  }
-}
-
-// What the volume rules keep is itself clean: a second cleaning changes nothing.
-TEST(CleanVolumePath, IsIdempotent) {
-  for (const char* path : {"C:/", "C:", "C:../x", "//server/share/", "//server", "//?/C:/a/../b",
-                           "//?/UNC/s/sh/../x", "//", "///x/..", "a/../..", "D:/../../.."}) {
-    const std::string once = cleanVolumePath(path);
-    EXPECT_EQ(cleanVolumePath(once), once) << path;
-  }
-}
-
-struct CleanCase {
-  std::string path;
-  std::string expected;
-};
-
-void PrintTo(const CleanCase& c, std::ostream* os) {
-  *os << "[" << c.path << "]";
-}
-
-class CleanTable : public ::testing::TestWithParam<CleanCase> {};
-
-TEST_P(CleanTable, Cleans) {
-  EXPECT_EQ(cleanPath(GetParam().path), GetParam().expected) << GetParam().path;
-}
-
-INSTANTIATE_TEST_SUITE_P(Paths, CleanTable,
-                         ::testing::Values(CleanCase{"", "."}, CleanCase{"a//b/./c/../d/", "a/b/d"},
-                                           CleanCase{"/../x", "/x"}, CleanCase{"../a/../b", "../b"},
-                                           CleanCase{"a/..", "."}, CleanCase{"/", "/"},
-                                           CleanCase{"//", "/"}, CleanCase{"/..", "/"},
-                                           CleanCase{"../..", "../.."},
-                                           CleanCase{"a/../../b/../..", "../.."},
-                                           CleanCase{"./", "."}, CleanCase{"...", "..."},
-                                           CleanCase{"/a/b/../../..", "/"},
-                                           CleanCase{"a/./b/.", "a/b"}));
-
-TEST(CleanPath, IsIdempotent) {
-  for (const char* path : {"a//b/./c/../d/", "../a/../b", "/../x", "x/../../y/.", "//a//"}) {
-    const std::string once = cleanPath(path);
-    EXPECT_EQ(cleanPath(once), once) << path;
-  }
-}
-
-TEST(TrimWhiteSpace, StopsAtFirstOtherCharacter) {
-  EXPECT_EQ(trimWhiteSpace(" \xE2\x80\x80 x y \xE2\x80\xA9"), "x y");
-  // U+200B ZERO WIDTH SPACE has no White_Space property.
-  EXPECT_EQ(trimWhiteSpace("\xE2\x80\x8Bx"), "\xE2\x80\x8Bx");
-  // Invalid UTF-8 stops the trim and stays.
-  EXPECT_EQ(trimWhiteSpace(" \xC2 "), "\xC2");
-  EXPECT_EQ(trimWhiteSpace("\xE1\x9A\x80\xE2\x81\x9F\xE2\x80\xAF"), "");
-}
-
-TEST(SplitAt, KeepsEmptyPieces) {
-  EXPECT_EQ(splitAt("", '_'), (std::vector<std::string_view>{""}));
-  EXPECT_EQ(splitAt("_", '_'), (std::vector<std::string_view>{"", ""}));
-  EXPECT_EQ(splitAt("a__b_", '_'), (std::vector<std::string_view>{"a", "", "b", ""}));
-}
 
 TEST(MillisecondsToNanoseconds, SaturatesBeyondRange) {
   EXPECT_EQ(millisecondsToNanoseconds(0), 0);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "printable.h"
+#include "test_name_text.h"
 
 namespace scancommit {
 namespace {
@@ -16,7 +16,7 @@ struct Utf16Case {
 };
 
 void PrintTo(const Utf16Case& c, std::ostream* os) {
-  *os << c.name << " " << testing::printable(c.utf8);
+  *os << c.name << " " << testing::testNameText(c.utf8);
 }
 
 class Utf16Table : public ::testing::TestWithParam<Utf16Case> {};

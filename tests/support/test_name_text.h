@@ -9,7 +9,7 @@
 
 namespace scancommit::testing {
 
-inline std::string printable(std::string_view text, std::size_t limit = 40) {
+inline std::string testNameText(std::string_view text, std::size_t limit = 40) {
   std::string shown;
   for (char c : text.substr(0, limit)) {
     const auto byte = static_cast<unsigned char>(c);
