@@ -44,7 +44,7 @@ void divergedBranches(const GitRepository& repository) {
 
 // Runs a Git command that must stop on a conflict, that is fail.
 void expectConflict(const GitRepository& repository, const Arguments& arguments) {
-  const CommandResult result = repository.run(asTester(arguments));
+  const FinishedChild result = repository.run(asTester(arguments));
   ASSERT_TRUE(result.status.exited && result.status.code != 0)
       << "no conflict: " << result.output << result.error;
 }

@@ -11,7 +11,7 @@ std::string ExitStatus::describe() const {
   return "signal " + std::to_string(signal);
 }
 
-CommandResult runCommand(const LaunchOptions& options, std::chrono::milliseconds timeout) {
+FinishedChild runCommand(const LaunchOptions& options, std::chrono::milliseconds timeout) {
   auto child = ChildProcess::start(options);
   auto deadline = std::chrono::steady_clock::now() + timeout;
   for (;;) {

@@ -65,7 +65,9 @@ class ChildProcess {
   virtual bool sendSignal(int signal) = 0;
 };
 
-struct CommandResult {
+// A child run to its end: how it ended and everything it wrote. (The program's own
+// CommandResult is the result of one Git command of a pass.)
+struct FinishedChild {
   ExitStatus status;
   std::string output;
   std::string error;
@@ -73,7 +75,7 @@ struct CommandResult {
 
 // Runs a program to its end, capturing both streams. Throws std::runtime_error when it cannot be
 // started or has not ended within `timeout`.
-CommandResult runCommand(const LaunchOptions& options,
+FinishedChild runCommand(const LaunchOptions& options,
                          std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 }  // namespace scancommit::testing

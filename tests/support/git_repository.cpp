@@ -90,7 +90,7 @@ void GitRepository::init(bool firstCommit) {
   }
 }
 
-CommandResult GitRepository::run(const std::vector<std::string>& arguments) const {
+FinishedChild GitRepository::run(const std::vector<std::string>& arguments) const {
   LaunchOptions options;
   options.program = git_.string();
   options.arguments.push_back("git");

@@ -37,7 +37,7 @@ class GitRepository {
   // `git init`; with `firstCommit`, also commits a file README as "Tester".
   void init(bool firstCommit = true);
   // Runs git with these arguments in the repository.
-  CommandResult run(const std::vector<std::string>& arguments) const;
+  FinishedChild run(const std::vector<std::string>& arguments) const;
   // Like run(), but throws unless Git ends with exit code 0; returns its standard output.
   std::string check(const std::vector<std::string>& arguments) const;
   // Stages everything and commits as "Tester".

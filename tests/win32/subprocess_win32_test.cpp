@@ -17,8 +17,10 @@
 namespace scancommit::win32 {
 namespace {
 
+using scancommit::testing::TempDir;
+using scancommit::testing::writeFile;
 using testing::programDirectory;
-using testing::TemporaryDirectory;
+using testing::widePath;
 
 // The helper child, built beside the tests (child_helper.cpp says what its arguments do).
 std::string helperPath() {
@@ -51,10 +53,10 @@ platform::ChildRun runHelper(const std::vector<std::string>& arguments,
 }
 
 TEST(ProbeExecutable, SameFileHasTheSameIdentityWhateverTheSpelling) {
-  const TemporaryDirectory directory;
-  TemporaryDirectory::writeFile(directory / L"git.exe", "MZ");
-  TemporaryDirectory::writeFile(directory / L"other.exe", "MZ");
-  const std::string path = toUtf8(directory / L"git.exe");
+  const TempDir directory;
+  writeFile(widePath(directory, L"git.exe"), "MZ");
+  writeFile(widePath(directory, L"other.exe"), "MZ");
+  const std::string path = toUtf8(widePath(directory, L"git.exe"));
 
   const auto identity = platform::probeExecutable(path);
   ASSERT_TRUE(identity.has_value());
@@ -65,18 +67,19 @@ TEST(ProbeExecutable, SameFileHasTheSameIdentityWhateverTheSpelling) {
   std::string forwardSlashes = path;
   for (char& character : forwardSlashes)
     character = character == '\\' ? '/' : character;
-  ASSERT_TRUE(CreateHardLinkW((directory / L"link.exe").c_str(), (directory / L"git.exe").c_str(),
-                              nullptr));
-  for (const std::string& spelling : {upperCase, forwardSlashes, toUtf8(directory / L"link.exe")}) {
+  ASSERT_TRUE(CreateHardLinkW(widePath(directory, L"link.exe").c_str(),
+                              widePath(directory, L"git.exe").c_str(), nullptr));
+  for (const std::string& spelling :
+       {upperCase, forwardSlashes, toUtf8(widePath(directory, L"link.exe"))}) {
     EXPECT_EQ(platform::probeExecutable(spelling), identity) << spelling;
   }
-  EXPECT_NE(platform::probeExecutable(toUtf8(directory / L"other.exe")), identity);
+  EXPECT_NE(platform::probeExecutable(toUtf8(widePath(directory, L"other.exe"))), identity);
 }
 
 TEST(ProbeExecutable, IdentityIsTheFullFileId) {
-  const TemporaryDirectory directory;
-  const std::wstring path = directory / L"git.exe";
-  TemporaryDirectory::writeFile(path, "MZ");
+  const TempDir directory;
+  const std::wstring path = widePath(directory, L"git.exe");
+  writeFile(path, "MZ");
   const UniqueHandle file(CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ, nullptr,
                                       OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
   FILE_ID_INFO fileId{};
@@ -90,17 +93,18 @@ TEST(ProbeExecutable, IdentityIsTheFullFileId) {
 }
 
 TEST(ProbeExecutable, DirectoriesAndMissingFilesAreNoCandidates) {
-  const TemporaryDirectory directory;
-  ASSERT_TRUE(CreateDirectoryW((directory / L"git.exe").c_str(), nullptr));
-  EXPECT_EQ(platform::probeExecutable(toUtf8(directory / L"git.exe")), std::nullopt);
-  EXPECT_EQ(platform::probeExecutable(toUtf8(directory / L"missing.exe")), std::nullopt);
-  EXPECT_EQ(platform::probeExecutable(toUtf8(directory / L"missing\\git.exe")), std::nullopt);
+  const TempDir directory;
+  ASSERT_TRUE(CreateDirectoryW(widePath(directory, L"git.exe").c_str(), nullptr));
+  EXPECT_EQ(platform::probeExecutable(toUtf8(widePath(directory, L"git.exe"))), std::nullopt);
+  EXPECT_EQ(platform::probeExecutable(toUtf8(widePath(directory, L"missing.exe"))), std::nullopt);
+  EXPECT_EQ(platform::probeExecutable(toUtf8(widePath(directory, L"missing\\git.exe"))),
+            std::nullopt);
 }
 
 TEST(ProbeExecutable, ReadOnlyAndOpenFilesAreCandidates) {
-  const TemporaryDirectory directory;
-  const std::wstring path = directory / L"git.cmd";
-  TemporaryDirectory::writeFile(path, "@echo off\r\n");
+  const TempDir directory;
+  const std::wstring path = widePath(directory, L"git.cmd");
+  writeFile(path, "@echo off\r\n");
   ASSERT_TRUE(SetFileAttributesW(path.c_str(), FILE_ATTRIBUTE_READONLY));
   // Held open without sharing for writing, as a running or edited file may be.
   const UniqueHandle held(CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr,
@@ -138,8 +142,8 @@ TEST(RunChild, StandardInputIsAtItsEnd) {
 }
 
 TEST(RunChild, RunsInTheWorkingDirectory) {
-  const TemporaryDirectory directory;
-  const std::wstring working = directory / L"r\u00e9po with blank";
+  const TempDir directory;
+  const std::wstring working = widePath(directory, L"r\u00e9po with blank");
   ASSERT_TRUE(CreateDirectoryW(working.c_str(), nullptr));
 
   // Given with forward slashes, as a cleaned ROOT is.
@@ -154,16 +158,16 @@ TEST(RunChild, RunsInTheWorkingDirectory) {
 }
 
 TEST(RunChild, WorkingDirectoryThatCannotBeUsedFailsBeforeCreation) {
-  const TemporaryDirectory directory;
-  TemporaryDirectory::writeFile(directory / L"plain-file", "");
+  const TempDir directory;
+  writeFile(widePath(directory, L"plain-file"), "");
   struct Case {
     std::wstring directory;
     std::string systemText;
   };
   const Case cases[] = {
-      {directory / L"missing", systemText(ERROR_FILE_NOT_FOUND)},
-      {directory / L"missing\\deeper", systemText(ERROR_PATH_NOT_FOUND)},
-      {directory / L"plain-file", systemText(ERROR_DIRECTORY)},
+      {widePath(directory, L"missing"), systemText(ERROR_FILE_NOT_FOUND)},
+      {widePath(directory, L"missing\\deeper"), systemText(ERROR_PATH_NOT_FOUND)},
+      {widePath(directory, L"plain-file"), systemText(ERROR_DIRECTORY)},
   };
   for (const Case& testCase : cases) {
     const auto run = runHelper({"out:ran"}, toUtf8(testCase.directory));
@@ -177,15 +181,15 @@ TEST(RunChild, WorkingDirectoryThatCannotBeUsedFailsBeforeCreation) {
 // A process's current directory must fit MAX_PATH with a trailing backslash and the terminating
 // null: 258 characters without the backslash. A longer one is the working directory's failure.
 TEST(RunChild, WorkingDirectoryTooLongFailsBeforeCreation) {
-  const TemporaryDirectory directory;
-  const std::wstring longest = directoryOfLength(directory.path(), MAX_PATH - 2);
+  const TempDir directory;
+  const std::wstring longest = directoryOfLength(directory.path().wstring(), MAX_PATH - 2);
   ASSERT_EQ(longest.size(), 258u);
   const auto run = runHelper({"out:ran"}, toUtf8(longest));
   EXPECT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   EXPECT_EQ(run.output.str(), "ran");
 
   for (const std::size_t length : {std::size_t{259}, std::size_t{300}}) {
-    const std::wstring tooLong = directoryOfLength(directory.path(), length);
+    const std::wstring tooLong = directoryOfLength(directory.path().wstring(), length);
     const auto refused = runHelper({"out:ran"}, toUtf8(tooLong));
     ASSERT_TRUE(refused.startFailure.has_value()) << length;
     EXPECT_EQ(refused.startFailure->step, platform::StartFailure::Step::WorkingDirectory);
@@ -205,9 +209,10 @@ TEST(WorkingDirectoryTooLong, CountsTheTrailingBackslashOnce) {
 }
 
 TEST(RunChild, FileThatCannotRunIsACreateFailure) {
-  const TemporaryDirectory directory;
-  TemporaryDirectory::writeFile(directory / L"git.exe", "not a program");
-  for (const std::wstring& file : {directory / L"git.exe", directory / L"missing.exe"}) {
+  const TempDir directory;
+  writeFile(widePath(directory, L"git.exe"), "not a program");
+  for (const std::wstring& file :
+       {widePath(directory, L"git.exe"), widePath(directory, L"missing.exe")}) {
     const auto run = platform::runChild(toUtf8(file), {"git", "status"}, ".");
     ASSERT_TRUE(run.startFailure.has_value()) << toUtf8(file);
     EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::Create);
@@ -240,14 +245,14 @@ TEST(RunChild, OtherInheritableHandlesStayWithTheProgram) {
 class BatchClient : public ::testing::TestWithParam<const wchar_t*> {};
 
 TEST_P(BatchClient, TheLocatedFileRunsAndNoOther) {
-  const TemporaryDirectory directory;
-  const std::wstring tools = directory / L"tools & more";
-  const std::wstring working = directory / L"repo";
+  const TempDir directory;
+  const std::wstring tools = widePath(directory, L"tools & more");
+  const std::wstring working = widePath(directory, L"repo");
   ASSERT_TRUE(CreateDirectoryW(tools.c_str(), nullptr));
   ASSERT_TRUE(CreateDirectoryW(working.c_str(), nullptr));
   ASSERT_TRUE(CopyFileW(toWide(helperPath()).c_str(), (working + L"\\git.exe").c_str(), FALSE));
   const std::wstring client = tools + L"\\" + GetParam();
-  TemporaryDirectory::writeFile(client, "@echo off\r\necho batch %*\r\nexit /b 7\r\n");
+  writeFile(client, "@echo off\r\necho batch %*\r\nexit /b 7\r\n");
 
   const auto run = platform::runChild(toUtf8(client), {"git", "status", "-s"}, toUtf8(working));
   ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
@@ -258,11 +263,11 @@ TEST_P(BatchClient, TheLocatedFileRunsAndNoOther) {
 // The command interpreter refuses a current directory that begins with two backslashes (a share,
 // a device path) and runs the batch file in the system folder instead: refused before creation.
 TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
-  const TemporaryDirectory directory;
-  const std::wstring working = directory / L"repo";
+  const TempDir directory;
+  const std::wstring working = widePath(directory, L"repo");
   ASSERT_TRUE(CreateDirectoryW(working.c_str(), nullptr));
-  const std::wstring client = directory / L"git.cmd";
-  TemporaryDirectory::writeFile(client, "@echo ran\r\n");
+  const std::wstring client = widePath(directory, L"git.cmd");
+  writeFile(client, "@echo ran\r\n");
 
   // A device path to the same directory is one that exists here; a share behaves the same way.
   for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working}) {

@@ -27,6 +27,9 @@
 namespace scancommit::win32::testing {
 namespace {
 
+using scancommit::testing::TempDir;
+using scancommit::testing::writeFile;
+
 constexpr DWORD kEndTimeoutMs = 10'000;
 
 std::wstring absolute(const char* path) {
@@ -77,7 +80,7 @@ DWORD exitCodeOf(HANDLE process) {
 class TaskLauncher : public ::testing::Test {
  protected:
   void SetUp() override {
-    const std::wstring bin = temp_ / L"bin";
+    const std::wstring bin = widePath(temp_, L"bin");
     ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
     launcher_ = bin + L"\\scancommit-task.exe";
     ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_LAUNCHER).c_str(), launcher_.c_str(), FALSE));
@@ -90,7 +93,7 @@ class TaskLauncher : public ::testing::Test {
     SetEnvironmentVariableW(L"PATH", fakeGit.substr(0, fakeGit.find_last_of(L"\\/")).c_str());
     SetEnvironmentVariableW(L"FAKE_GIT_RECORD", record_.c_str());
     SetEnvironmentVariableW(L"FAKE_GIT_STATUS", L"s:600000");
-    SetEnvironmentVariableW(L"LOCALAPPDATA", (temp_ / L"local").c_str());
+    SetEnvironmentVariableW(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
     SetEnvironmentVariableW(L"SCAN_INTERVAL", nullptr);
     SetEnvironmentVariableW(L"TZ", L"UTC");
 
@@ -146,10 +149,10 @@ class TaskLauncher : public ::testing::Test {
     ASSERT_TRUE(git_.valid());
   }
 
-  TemporaryDirectory temp_;
+  TempDir temp_;
   std::wstring launcher_;
-  std::wstring repository_ = temp_ / L"notes";
-  std::wstring record_ = temp_ / L"record.txt";
+  std::wstring repository_ = widePath(temp_, L"notes");
+  std::wstring record_ = widePath(temp_, L"record.txt");
   UniqueHandle cleanupJob_;
   UniqueHandle launcherProcess_;
   DWORD launcherId_ = 0;
@@ -168,7 +171,7 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
   EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
 
   // The default log, in a folder that the launcher created, with the settings it passed on.
-  const std::string log = readShared(temp_ / L"local\\scancommit\\notes.log");
+  const std::string log = readShared(widePath(temp_, L"local\\scancommit\\notes.log"));
   std::string root = toUtf8(repository_);
   std::replace(root.begin(), root.end(), '\\', '/');
   EXPECT_NE(log.find(" ROOT: " + root + "\n"), std::string::npos) << log;
@@ -177,8 +180,8 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
 }
 
 TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
-  const std::wstring logFile = temp_ / L"notes.txt";
-  TemporaryDirectory::writeFile(logFile, "an earlier run\n");
+  const std::wstring logFile = widePath(temp_, L"notes.txt");
+  writeFile(logFile, "an earlier run\n");
   ASSERT_NO_FATAL_FAILURE(start({repository_, L"", logFile}));
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
 
@@ -203,7 +206,7 @@ TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
     ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
     EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 2u) << arguments.size() << " arguments";
   }
-  EXPECT_EQ(GetFileAttributesW((temp_ / L"local").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(widePath(temp_, L"local").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(readShared(record_), "");
 }
 
