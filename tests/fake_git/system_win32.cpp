@@ -12,6 +12,9 @@ namespace {
 
 constexpr const char* kLingerMarker = "--fake-git-linger";
 
+// UTF-8 and UTF-16 conversions of its own, on purpose: the fake records the arguments and the
+// environment it received, which the tests compare with what the program should have passed; with
+// the program's converters a fault in them would show on both sides and pass unseen.
 std::wstring wide(std::string_view text) {
   if (text.empty())
     return {};

@@ -11,39 +11,16 @@
 #include <utility>
 
 #include "child_process.h"
+#include "unique_fd_posix.h"
 
 namespace scancommit::testing {
 namespace {
 
-// An owned descriptor.
-class Descriptor {
- public:
-  Descriptor() = default;
-  explicit Descriptor(int fd) : fd_(fd) {}
-  Descriptor(Descriptor&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-  Descriptor& operator=(Descriptor&& other) noexcept {
-    if (this != &other) {
-      reset();
-      fd_ = std::exchange(other.fd_, -1);
-    }
-    return *this;
-  }
-  ~Descriptor() { reset(); }
-  int get() const { return fd_; }
-  explicit operator bool() const { return fd_ >= 0; }
-  void reset() {
-    if (fd_ >= 0)
-      ::close(fd_);
-    fd_ = -1;
-  }
-
- private:
-  int fd_ = -1;
-};
+using platform::UniqueFd;
 
 struct Pipe {
-  Descriptor read;
-  Descriptor write;
+  UniqueFd read;
+  UniqueFd write;
 };
 
 Pipe makePipe() {
@@ -51,18 +28,28 @@ Pipe makePipe() {
   if (::pipe2(fds, O_CLOEXEC) != 0) {
     throw std::runtime_error(std::string("pipe2: ") + ::strerror(errno));
   }
-  Pipe pipe{Descriptor(fds[0]), Descriptor(fds[1])};
+  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
   ::fcntl(pipe.read.get(), F_SETFL, ::fcntl(pipe.read.get(), F_GETFL) | O_NONBLOCK);
   return pipe;
 }
 
-// Owns the spawn attributes and file actions for the duration of one spawn.
+void check(int error, const char* what) {
+  if (error != 0)
+    throw std::runtime_error(std::string(what) + ": " + ::strerror(error));
+}
+
+// Owns the spawn attributes and file actions for the duration of one spawn. The program's POSIX
+// backend has its own pair, which passes every step through the program's fault injection (a test
+// arms a fault for the program's next child); this plain pair never takes up such a fault.
 struct SpawnSetup {
   posix_spawn_file_actions_t actions;
   posix_spawnattr_t attributes;
   SpawnSetup() {
-    posix_spawn_file_actions_init(&actions);
-    posix_spawnattr_init(&attributes);
+    check(posix_spawn_file_actions_init(&actions), "file actions");
+    if (const int error = posix_spawnattr_init(&attributes); error != 0) {
+      posix_spawn_file_actions_destroy(&actions);
+      check(error, "attributes");
+    }
   }
   ~SpawnSetup() {
     posix_spawn_file_actions_destroy(&actions);
@@ -71,11 +58,6 @@ struct SpawnSetup {
   SpawnSetup(const SpawnSetup&) = delete;
   SpawnSetup& operator=(const SpawnSetup&) = delete;
 };
-
-void check(int error, const char* what) {
-  if (error != 0)
-    throw std::runtime_error(std::string(what) + ": " + ::strerror(error));
-}
 
 void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe,
              const std::string& file) {
@@ -176,14 +158,14 @@ class PosixChild final : public ChildProcess {
   bool pump(std::chrono::milliseconds timeout) override {
     pollfd fds[2];
     nfds_t count = 0;
-    Descriptor* sources[2];
+    UniqueFd* sources[2];
     std::string* sinks[2];
-    if (outRead_) {
+    if (outRead_.get() >= 0) {
       fds[count] = {outRead_.get(), POLLIN, 0};
       sources[count] = &outRead_;
       sinks[count++] = &output_;
     }
-    if (errRead_) {
+    if (errRead_.get() >= 0) {
       fds[count] = {errRead_.get(), POLLIN, 0};
       sources[count] = &errRead_;
       sinks[count++] = &error_;
@@ -210,7 +192,7 @@ class PosixChild final : public ChildProcess {
         break;
       }
     }
-    return outRead_ || errRead_;
+    return outRead_.get() >= 0 || errRead_.get() >= 0;
   }
 
   const std::string& output() const override { return output_; }
@@ -261,7 +243,7 @@ class PosixChild final : public ChildProcess {
   }
 
   pid_t pid_ = -1;
-  Descriptor outRead_, errRead_;
+  UniqueFd outRead_, errRead_;
   std::string output_, error_;
   std::optional<ExitStatus> status_;
 };

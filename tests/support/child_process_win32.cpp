@@ -11,53 +11,22 @@
 #include <thread>
 
 #include "child_process.h"
+#include "platform_win32.h"
 
 namespace scancommit::testing {
 namespace {
 
-std::wstring widen(const std::string& text) {
-  if (text.empty()) {
-    return {};
-  }
-  const int length =
-      ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(length, L'\0');
-  ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), wide.data(),
-                        length);
-  return wide;
-}
+using win32::AttributeList;
+using win32::toWide;
+using win32::UniqueHandle;
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error(what + ": error " + std::to_string(::GetLastError()));
 }
 
-class Handle {
- public:
-  Handle() = default;
-  explicit Handle(HANDLE handle) : handle_(handle) {}
-  Handle(Handle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  Handle& operator=(Handle&& other) noexcept {
-    if (this != &other) {
-      reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  ~Handle() { reset(); }
-  HANDLE get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void reset() {
-    if (*this) {
-      ::CloseHandle(handle_);
-    }
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
-};
-
 // The standard Windows quoting of one argument, so that the child's parser gets it back intact.
+// Deliberately a copy of its own: the end-to-end tests check the program's quoting of Git's
+// arguments, which must not be the code that starts the program under test.
 void appendQuoted(std::wstring& line, const std::wstring& argument) {
   if (!argument.empty() && argument.find_first_of(L" \t\n\v\"") == std::wstring::npos) {
     line += argument;
@@ -86,7 +55,7 @@ void appendQuoted(std::wstring& line, const std::wstring& argument) {
 
 // Text read by a thread from one pipe, handed over under a lock.
 struct Stream {
-  Handle read;
+  UniqueHandle read;
   std::thread reader;
   std::string pending;
   bool ended = false;
@@ -98,17 +67,17 @@ class Win32Child final : public ChildProcess {
   explicit Win32Child(const LaunchOptions& options) {
     SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
     std::vector<HANDLE> inherited;
-    Handle childIn, childOut, childErr;
+    UniqueHandle childIn, childOut, childErr;
 
     if (options.standardInput == StreamMode::Null) {
-      childIn = Handle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     &inheritable, OPEN_EXISTING, 0, nullptr));
-      if (!childIn) {
+      childIn = UniqueHandle(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                           &inheritable, OPEN_EXISTING, 0, nullptr));
+      if (!childIn.valid()) {
         fail("open NUL");
       }
       inherited.push_back(childIn.get());
     }
-    auto connect = [&](StreamMode mode, Stream& stream, Handle& childEnd) {
+    auto connect = [&](StreamMode mode, Stream& stream, UniqueHandle& childEnd) {
       if (mode == StreamMode::Capture) {
         HANDLE readEnd = nullptr;
         HANDLE writeEnd = nullptr;
@@ -117,45 +86,42 @@ class Win32Child final : public ChildProcess {
         if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
           fail("CreatePipe");
         }
-        stream.read = Handle(readEnd);
-        childEnd = Handle(writeEnd);
+        stream.read = UniqueHandle(readEnd);
+        childEnd = UniqueHandle(writeEnd);
         ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
       } else {
         stream.ended = true;
         if (mode == StreamMode::Null) {
-          childEnd = Handle(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                          &inheritable, OPEN_EXISTING, 0, nullptr));
+          childEnd =
+              UniqueHandle(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                         &inheritable, OPEN_EXISTING, 0, nullptr));
         }
       }
-      if (childEnd) {
+      if (childEnd.valid()) {
         inherited.push_back(childEnd.get());
       }
     };
     connect(options.standardOutput, out_, childOut);
     connect(options.standardError, err_, childErr);
 
-    SIZE_T attributeSize = 0;
-    ::InitializeProcThreadAttributeList(nullptr, 1, 0, &attributeSize);
-    std::vector<char> attributeStorage(attributeSize);
-    auto* attributes = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attributeStorage.data());
-    if (!::InitializeProcThreadAttributeList(attributes, 1, 0, &attributeSize)) {
+    AttributeList attributes;
+    if (!attributes.initialise(1)) {
       fail("InitializeProcThreadAttributeList");
     }
     if (!inherited.empty() &&
-        !::UpdateProcThreadAttribute(attributes, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+        !::UpdateProcThreadAttribute(attributes.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                      inherited.data(), inherited.size() * sizeof(HANDLE), nullptr,
                                      nullptr)) {
-      ::DeleteProcThreadAttributeList(attributes);
       fail("UpdateProcThreadAttribute");
     }
 
     STARTUPINFOEXW startup{};
     startup.StartupInfo.cb = sizeof startup;
     startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-    startup.StartupInfo.hStdInput = childIn ? childIn.get() : nullptr;
-    startup.StartupInfo.hStdOutput = childOut ? childOut.get() : nullptr;
-    startup.StartupInfo.hStdError = childErr ? childErr.get() : nullptr;
-    startup.lpAttributeList = attributes;
+    startup.StartupInfo.hStdInput = childIn.valid() ? childIn.get() : nullptr;
+    startup.StartupInfo.hStdOutput = childOut.valid() ? childOut.get() : nullptr;
+    startup.StartupInfo.hStdError = childErr.valid() ? childErr.get() : nullptr;
+    startup.lpAttributeList = attributes.get();
 
     std::vector<std::string> arguments = options.arguments;
     if (arguments.empty()) {
@@ -166,28 +132,28 @@ class Win32Child final : public ChildProcess {
       if (!commandLine.empty()) {
         commandLine += L' ';
       }
-      appendQuoted(commandLine, widen(argument));
+      appendQuoted(commandLine, toWide(argument));
     }
 
     auto variables = options.environment.variables();
     std::sort(variables.begin(), variables.end(), [](const auto& a, const auto& b) {
-      return ::lstrcmpiW(widen(a.first).c_str(), widen(b.first).c_str()) < 0;
+      return ::lstrcmpiW(toWide(a.first).c_str(), toWide(b.first).c_str()) < 0;
     });
     std::wstring environmentBlock;
     for (const auto& [name, value] : variables) {
-      environmentBlock += widen(name + "=" + value);
+      environmentBlock += toWide(name + "=" + value);
       environmentBlock += L'\0';
     }
     environmentBlock += L'\0';
 
-    job_ = Handle(::CreateJobObjectW(nullptr, nullptr));
+    job_ = UniqueHandle(::CreateJobObjectW(nullptr, nullptr));
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
     ::SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
                               sizeof limits);
 
-    const std::wstring program = widen(options.program);
-    const std::wstring directory = widen(options.workingDirectory);
+    const std::wstring program = toWide(options.program);
+    const std::wstring directory = toWide(options.workingDirectory);
     // The program gets a console of its own without a window, as a program started from a
     // console window has one: its Git children share it. (Without a console it would start every
     // Git with a console of its own, which costs Wine a process per Git.)
@@ -198,14 +164,11 @@ class Win32Child final : public ChildProcess {
                              EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW,
                          environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
                          &startup.StartupInfo, &process);
-    const DWORD createError = ::GetLastError();
-    ::DeleteProcThreadAttributeList(attributes);
     if (!created) {
-      ::SetLastError(createError);
       fail("cannot start " + options.program);
     }
-    process_ = Handle(process.hProcess);
-    Handle thread(process.hThread);
+    process_ = UniqueHandle(process.hProcess);
+    UniqueHandle thread(process.hThread);
     ::AssignProcessToJobObject(job_.get(), process_.get());
     ::ResumeThread(thread.get());
 
@@ -271,7 +234,7 @@ class Win32Child final : public ChildProcess {
   }
 
   void startReader(Stream& stream) {
-    if (!stream.read) {
+    if (!stream.read.valid()) {
       return;
     }
     stream.reader = std::thread([this, &stream] {
@@ -290,8 +253,8 @@ class Win32Child final : public ChildProcess {
     });
   }
 
-  Handle job_;
-  Handle process_;
+  UniqueHandle job_;
+  UniqueHandle process_;
   Stream out_, err_;
   std::mutex mutex_;
   std::condition_variable arrived_;

@@ -21,6 +21,8 @@ void write(DWORD which, const std::string& text) {
   WriteFile(GetStdHandle(which), text.data(), static_cast<DWORD>(text.size()), &done, nullptr);
 }
 
+// Its own conversion, on purpose: the helper reports what it received (arguments, directory,
+// command line) so that the tests check the program's conversions against an independent one.
 std::string toUtf8(const wchar_t* text) {
   const int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
   std::string result(static_cast<std::size_t>(size > 0 ? size - 1 : 0), '\0');
