@@ -257,6 +257,11 @@ const std::vector<ZoneCase> kZoneCases = {
     {"PosixWest", "EST5", "-05:00", -18000},
     {"NamedZone", "Asia/Kolkata", "+05:30", 19800},
     {"FarEast", "Pacific/Kiritimati", "+14:00", 50400},
+    // Offsets with seconds are cut to whole minutes, never rounded, and keep their side of UTC.
+    {"PosixSecondsEast", "ABC-00:30:30", "+00:30", 1830},
+    {"PosixSecondsWest", "ABC+00:30:30", "-00:30", -1830},
+    {"PosixUnderAMinuteEast", "ABC-00:00:59", "+00:00", 59},
+    {"PosixUnderAMinuteWest", "ABC+00:00:59", "-00:00", -59},
 };
 
 class PassTimeTest : public ProgramTest, public ::testing::WithParamInterface<ZoneCase> {};

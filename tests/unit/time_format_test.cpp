@@ -39,9 +39,17 @@ TEST(PassAnnouncementTime, Rfc3339WithOffset) {
        {Rfc3339Case{3600, "2024-03-05T09:07:02+01:00"}, Rfc3339Case{0, "2024-03-05T09:07:02Z"},
         Rfc3339Case{-(3 * 3600 + 30 * 60), "2024-03-05T09:07:02-03:30"},
         Rfc3339Case{5 * 3600 + 45 * 60, "2024-03-05T09:07:02+05:45"},
-        Rfc3339Case{14 * 3600, "2024-03-05T09:07:02+14:00"}}) {
+        Rfc3339Case{14 * 3600, "2024-03-05T09:07:02+14:00"},
+        // Seconds of an offset are cut, never rounded: only a zero offset is "Z", and an offset
+        // under a minute keeps its side of UTC.
+        Rfc3339Case{30 * 60 + 30, "2024-03-05T09:07:02+00:30"},
+        Rfc3339Case{-(30 * 60 + 30), "2024-03-05T09:07:02-00:30"},
+        Rfc3339Case{3599, "2024-03-05T09:07:02+00:59"},
+        Rfc3339Case{-3599, "2024-03-05T09:07:02-00:59"},
+        Rfc3339Case{59, "2024-03-05T09:07:02+00:00"},
+        Rfc3339Case{-59, "2024-03-05T09:07:02-00:00"}}) {
     time.utcOffsetSeconds = c.offsetSeconds;
-    EXPECT_EQ(formatRfc3339(time), c.expected);
+    EXPECT_EQ(formatRfc3339(time), c.expected) << c.offsetSeconds;
   }
 }
 
