@@ -182,14 +182,7 @@ TEST_F(RealGitTest, MergeInProgressWithoutConflictsIsCommitted) {
   repository.check(asTester({"merge", "-q", "--no-commit", "--no-ff", "other"}));
   ASSERT_TRUE(std::filesystem::exists(dir / ".git/MERGE_HEAD"));
 
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-  auto passes = passMessages(finished);
-  ASSERT_GE(passes.size(), 2u);
-  ASSERT_EQ(passes[0].size(), 3u) << shown(finished.log);
-  EXPECT_TRUE(passes[0][2].starts_with("Changes committed: [main ")) << passes[0][2];
-  EXPECT_EQ(passes[1], Messages{"Nothing to commit\n"});
+  ASSERT_FALSE(runCommitThenNothing("Changes committed: [main ").empty());
 
   // The pass concluded the merge: a commit with both parents.
   expectCommittedBySystem(repository);

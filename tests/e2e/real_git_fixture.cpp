@@ -27,6 +27,24 @@ bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
   return condition();
 }
 
+std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(
+    std::string_view summaryStart) {
+  start(environment);
+  if (!run().waitForPasses(2)) {
+    ADD_FAILURE() << "two passes did not complete\n" << shown(run().log());
+    return {};
+  }
+  auto finished = finish();
+  auto passes = passMessages(finished);
+  if (passes.size() < 2 || passes[0].size() != 3) {
+    ADD_FAILURE() << "the first pass is not a commit\n" << shown(finished.log);
+    return {};
+  }
+  EXPECT_TRUE(passes[0][2].starts_with(summaryStart)) << passes[0][2];
+  EXPECT_EQ(passes[1], std::vector<std::string>{"Nothing to commit\n"}) << shown(finished.log);
+  return passes;
+}
+
 void expectCommittedBySystem(const GitRepository& repository) {
   auto head = repository.head();
   EXPECT_EQ(head.message, "Update\n");

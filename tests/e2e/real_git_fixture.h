@@ -6,6 +6,9 @@
 
 #include <chrono>
 #include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "e2e_fixture.h"
 #include "git_repository.h"
@@ -20,6 +23,12 @@ class RealGitTest : public ProgramTest {
 
   // Waits until `condition` holds on the repository, while the program runs.
   bool waitForRepository(const std::function<bool()>& condition);
+
+  // Runs the program until two passes are complete and stops it, checking that the first pass
+  // commits (its summary starting with `summaryStart`) and the second finds nothing to commit.
+  // Returns the messages of the passes for further checks; empty, with the failure reported, when
+  // there are not two complete passes or the first is not the three entries of a commit.
+  std::vector<std::vector<std::string>> runCommitThenNothing(std::string_view summaryStart);
 
   Environment environment;
   GitRepository repository;

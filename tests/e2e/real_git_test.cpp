@@ -41,19 +41,12 @@ TEST_F(RealGitTest, CommitsEveryKindOfChange) {
   for (const auto& name : added)
     writeFile(repository.directory() / pathFromUtf8(name), name);
 
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-
-  auto passes = passMessages(finished);
-  ASSERT_GE(passes.size(), 2u);
-  ASSERT_EQ(passes[0].size(), 3u) << shown(finished.log);
+  const auto passes = runCommitThenNothing("Changes committed: [main ");
+  ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes[0][0], "Changes detected\n");
   EXPECT_EQ(passes[0][1], "Changes added to index: \n");
-  EXPECT_TRUE(passes[0][2].starts_with("Changes committed: [main ")) << passes[0][2];
   EXPECT_NE(passes[0][2].find("] Update\n"), std::string::npos) << passes[0][2];
   EXPECT_TRUE(passes[0][2].ends_with("\n\n")) << "no empty line after the captured text";
-  EXPECT_EQ(passes[1], Messages{"Nothing to commit\n"}) << shown(finished.log);
 
   EXPECT_EQ(repository.commitCount(), 3u);
   EXPECT_EQ(repository.head().parents.size(), 1u);
@@ -70,15 +63,7 @@ TEST_F(RealGitTest, CommitsEveryKindOfChange) {
 TEST_F(RealGitTest, FirstCommitOfAnEmptyRepository) {
   repository.init(/*firstCommit=*/false);
   writeFile(repository.directory() / "first.txt", "first\n");
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-
-  auto passes = passMessages(finished);
-  ASSERT_GE(passes.size(), 2u);
-  ASSERT_EQ(passes[0].size(), 3u) << shown(finished.log);
-  EXPECT_TRUE(passes[0][2].starts_with("Changes committed: [main (root-commit) ")) << passes[0][2];
-  EXPECT_EQ(passes[1], Messages{"Nothing to commit\n"});
+  ASSERT_FALSE(runCommitThenNothing("Changes committed: [main (root-commit) ").empty());
   EXPECT_EQ(repository.commitCount(), 1u);
   EXPECT_TRUE(repository.head().parents.empty());
   expectCommittedBySystem(repository);
