@@ -244,6 +244,24 @@ TEST_F(CommitPassInvocationTest, EveryChildRunsInRootWithNullInputAndNothingInhe
   }
 }
 
+TEST_F(CommitPassInvocationTest, ChildrenReadEndOfInputWhileTheProgramsInputHoldsData) {
+  // The program's own standard input is a pipe with data in it, open for the whole run: a child
+  // that inherited it would read that data, or wait for more, instead of the end of its input.
+  inputPipe = std::string(64, 'i') + "\n";
+  auto environment = fakeEnvironment();
+  environment.set("FAKE_GIT_STATUS", kChanged);
+  auto& program = start(environment);
+  ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
+  finish();
+
+  auto recorded = invocations();
+  ASSERT_GE(recorded.size(), 5u);
+  for (const auto& invocation : recorded) {
+    SCOPED_TRACE(commandLine(invocation));
+    EXPECT_EQ(invocation.stdinState, "eof");
+  }
+}
+
 TEST_F(CommitPassInvocationTest, ChildrenAreSetUpAlikeWhenTheProgramLacksStandardStreams) {
   // Without standard input and output of its own, the program must still give every child the
   // null device as input and one capture for both output streams, and leak nothing into it.

@@ -107,6 +107,23 @@ class Win32Child final : public ChildProcess {
         fail("open NUL");
       }
       inherited.push_back(childIn.get());
+    } else if (options.standardInput == StreamMode::Pipe) {
+      HANDLE readEnd = nullptr;
+      HANDLE writeEnd = nullptr;
+      if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+        fail("CreatePipe");
+      }
+      childIn = Handle(readEnd);
+      inWrite_ = Handle(writeEnd);
+      // Fits in the pipe's buffer, so the write cannot wait for a reader.
+      DWORD written = 0;
+      if (!::WriteFile(writeEnd, options.inputData.data(),
+                       static_cast<DWORD>(options.inputData.size()), &written, nullptr) ||
+          written != options.inputData.size()) {
+        fail("write to the input pipe");
+      }
+      ::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+      inherited.push_back(childIn.get());
     }
     auto connect = [&](StreamMode mode, Stream& stream, Handle& childEnd) {
       if (mode == StreamMode::Capture) {
@@ -292,6 +309,8 @@ class Win32Child final : public ChildProcess {
 
   Handle job_;
   Handle process_;
+  // The write end of an input pipe: closed with this object, after the child has been ended.
+  Handle inWrite_;
   Stream out_, err_;
   std::mutex mutex_;
   std::condition_variable arrived_;
