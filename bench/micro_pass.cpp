@@ -5,9 +5,7 @@
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/uio.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <span>
@@ -15,14 +13,13 @@
 #include <string_view>
 #include <vector>
 
+#include "bare_spawn.h"
 #include "captured_text.h"
 #include "console_log.h"
 #include "executable_lookup.h"
 #include "platform.h"
 #include "subprocess.h"
 #include "time_format.h"
-
-extern char** environ;
 
 namespace scancommit {
 namespace {
@@ -70,26 +67,11 @@ BENCHMARK(runChildTrue)->UseRealTime();
 
 // The spawn loop's way: no signal resets, no working directory, the default pipe.
 void bareSpawnTrue(benchmark::State& state) {
-  char name[] = "true";
+  char name[] = "/bin/true";
   char* argv[] = {name, nullptr};
-  static char buffer[64 * 1024];
   for (auto _ : state) {
-    int ends[2];
-    ::pipe2(ends, O_CLOEXEC);
-    posix_spawn_file_actions_t actions;
-    ::posix_spawn_file_actions_init(&actions);
-    ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-    pid_t child = 0;
-    ::posix_spawn(&child, "/bin/true", &actions, nullptr, argv, environ);
-    ::posix_spawn_file_actions_destroy(&actions);
-    ::close(ends[1]);
-    while (::read(ends[0], buffer, sizeof buffer) > 0) {
-    }
-    ::close(ends[0]);
-    int status = 0;
-    ::waitpid(child, &status, 0);
+    BareRun run = bareSpawn(argv);
+    benchmark::DoNotOptimize(run);
   }
 }
 BENCHMARK(bareSpawnTrue)->UseRealTime();

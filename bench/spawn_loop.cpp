@@ -8,57 +8,29 @@
 // the bare commands of a pass that commits. Exits 1 if a run fails to start or ends with a
 // non-zero status.
 
-#include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
-extern char** environ;
+#include "bare_spawn.h"
 
 namespace {
 
 // Runs one command to its end, its output read and dropped; false when it failed.
 bool runOnce(char** childArgv, long run) {
-  static char buffer[64 * 1024];
-  int ends[2];
-  if (::pipe2(ends, O_CLOEXEC) != 0) {
-    std::perror("pipe2");
+  const BareRun result = bareSpawn(childArgv);
+  if (result.error != 0) {
+    std::fprintf(stderr, "spawn_loop: %s: %s: %s\n", childArgv[0], result.failedStep,
+                 std::strerror(result.error));
     return false;
   }
-  posix_spawn_file_actions_t actions;
-  ::posix_spawn_file_actions_init(&actions);
-  ::posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-  ::posix_spawn_file_actions_adddup2(&actions, ends[1], STDERR_FILENO);
-  pid_t child = 0;
-  const int error = ::posix_spawn(&child, childArgv[0], &actions, nullptr, childArgv, environ);
-  ::posix_spawn_file_actions_destroy(&actions);
-  ::close(ends[1]);
-  if (error != 0) {
-    std::fprintf(stderr, "spawn_loop: %s: %s\n", childArgv[0], std::strerror(error));
-    ::close(ends[0]);
-    return false;
-  }
-  for (;;) {
-    const ssize_t got = ::read(ends[0], buffer, sizeof buffer);
-    if (got > 0 || (got < 0 && errno == EINTR)) {
-      continue;
-    }
-    break;
-  }
-  ::close(ends[0]);
-  int status = 0;
-  while (::waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+  if (!WIFEXITED(result.status) || WEXITSTATUS(result.status) != 0) {
     std::fprintf(stderr, "spawn_loop: run %ld of %s failed (status %d)\n", run, childArgv[0],
-                 status);
+                 result.status);
     return false;
   }
   return true;

@@ -17,7 +17,8 @@ namespace scancommit::platform {
 LookupRules executableLookupRules();
 
 // The identity of `path` when it is a candidate for running: it exists, is not a directory and,
-// on POSIX, has an execute bit. nullopt otherwise.
+// on POSIX, this process may execute it (the execute bit of the owner, group or others that
+// applies to the effective user; any of them for the superuser). nullopt otherwise.
 std::optional<FileIdentity> probeExecutable(const std::string& path);
 
 // Why a child could not be started.

@@ -214,7 +214,14 @@ LookupRules executableLookupRules() {
 
 std::optional<FileIdentity> probeExecutable(const std::string& path) {
   struct stat info {};
-  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode) || (info.st_mode & 0111) == 0) {
+  if (::stat(path.c_str(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    return std::nullopt;
+  }
+  // Runnable as exec would judge it for this process: for its owner the owner's execute bit
+  // alone decides (a file of mode rw-r-xr-x is not the owner's to run, whatever the group's and
+  // others' bits say), and the superuser may run a file with any execute bit. A file that this
+  // process may not run is passed over, so that the search goes on to the next entry.
+  if (::faccessat(AT_FDCWD, path.c_str(), X_OK, AT_EACCESS) != 0) {
     return std::nullopt;
   }
   return FileIdentity{static_cast<std::uint64_t>(info.st_dev),

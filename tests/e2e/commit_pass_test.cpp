@@ -1,6 +1,7 @@
 // The commit pass against the fake client: every step succeeding and failing, what each outcome
 // writes to the log, which invocations follow, and how each child is started.
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -222,7 +223,22 @@ TEST_F(CommitPassInvocationTest, CommandLinesAreExactlyTheFiveOfAPass) {
   EXPECT_TRUE(email.ends_with(".invalid")) << email;
 }
 
-TEST_F(CommitPassInvocationTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
+// The program's own standard input: the null device, or a pipe with data in it that stays open
+// for the whole run. A child that inherited the pipe would read that data, or wait for more,
+// instead of the end of its input.
+struct OwnInput {
+  std::string name;
+  std::optional<std::string> pipe;
+};
+
+void PrintTo(const OwnInput& input, std::ostream* out) {
+  *out << input.name;
+}
+
+class ChildSetupTest : public ProgramTest, public ::testing::WithParamInterface<OwnInput> {};
+
+TEST_P(ChildSetupTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
+  inputPipe = GetParam().pipe;
   auto environment = fakeEnvironment();
   environment.set("FAKE_GIT_STATUS", kChanged);
   auto& program = start(environment);
@@ -237,12 +253,19 @@ TEST_F(CommitPassInvocationTest, EveryChildRunsInRootWithNullInputAndNothingInhe
     EXPECT_EQ(invocation.stdinState, "eof");
 #ifndef _WIN32
     EXPECT_EQ(invocation.descriptors, "") << "descriptors leaked into the child";
-    if (!runsUnderLauncher())  // an emulator's own ignored signals are not the program's
+    if (!runsUnderLauncher()) {  // an emulator's own ignored signals are not the program's
       EXPECT_EQ(invocation.ignoredSignals, "") << "signals left ignored in the child";
+    }
     EXPECT_EQ(invocation.blockedSignals, "") << "signals left blocked in the child";
 #endif
   }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    OwnInput, ChildSetupTest,
+    ::testing::Values(OwnInput{"NullDevice", std::nullopt},
+                      OwnInput{"OpenPipeHoldingData", std::string(64, 'i') + "\n"}),
+    [](const ::testing::TestParamInfo<OwnInput>& info) { return info.param.name; });
 
 TEST_F(CommitPassInvocationTest, ChildrenAreSetUpAlikeWhenTheProgramLacksStandardStreams) {
   // Without standard input and output of its own, the program must still give every child the

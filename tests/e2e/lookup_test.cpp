@@ -7,6 +7,10 @@
 #include <utility>
 #include <vector>
 
+#ifndef _WIN32
+#include <unistd.h>
+#endif
+
 #include "e2e_fixture.h"
 
 namespace scancommit::testing {
@@ -23,6 +27,7 @@ std::string expand(std::string text, const std::string& temp) {
 enum class Plant {
   Client,         // a copy of the fake client
   NotExecutable,  // a copy without any execute permission
+  NotTheOwners,   // a copy that the group and others may execute, its owner not (rw-r-xr-x)
   Unrunnable,     // an executable file that is no program
   Directory,      // a directory of the client's name
 };
@@ -37,6 +42,13 @@ void plant(const std::filesystem::path& path, Plant what) {
       copyExecutable(fakeGitPath(), path);
       fs::permissions(path, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
                       fs::perm_options::remove);
+      break;
+    case Plant::NotTheOwners:
+      copyExecutable(fakeGitPath(), path);
+      fs::permissions(path,
+                      fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec,
+                      fs::perm_options::replace);
       break;
     case Plant::Unrunnable:
       writeFile(path, "this is no program\n");
@@ -117,6 +129,15 @@ const std::vector<LookupCase> kLookupCases = {
     {"RelativeNotExecutableIsNoMatch",
      "rel:{t}/bin",
      {{"rel/git", Plant::NotExecutable}, {"bin/git", Plant::Client}},
+     ""},
+    // The program runs as the file's owner, who may not execute it; the superuser may.
+    {"NotTheOwnersToExecute",
+     "{t}/plain",
+     {{"plain/git", Plant::NotTheOwners}},
+     ::geteuid() == 0 ? "" : kNotFound},
+    {"NotTheOwnersToExecuteBeforeAClient",
+     "{t}/plain:{t}/bin",
+     {{"plain/git", Plant::NotTheOwners}, {"bin/git", Plant::Client}},
      ""},
     {"DirectoryIsSkipped",
      "{t}/dir:{t}/bin",

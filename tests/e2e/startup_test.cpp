@@ -12,6 +12,7 @@
 #endif
 
 #include "e2e_fixture.h"
+#include "interval_texts.h"
 
 namespace scancommit::testing {
 namespace {
@@ -32,9 +33,8 @@ TEST_F(StartupTest, DefaultsWhenNeitherVariableIsSet) {
   auto all = messages(finished.log);
   ASSERT_EQ(all.size(), 8u) << shown(finished.log);
   EXPECT_EQ(Messages(all.begin(), all.begin() + 6),
-            (Messages{"Parsing date part: 1m\n", "Part 1m parsed as: Value: 1, Unit: m\n",
-                      "Adding 60000ms to duration, now: 60000\n", "Input args parsed as:\n",
-                      "ROOT: /tmp\n", "SCAN_INTERVAL: 60000\n"}));
+            (Messages{parsingEntry("1m"), parsedEntry("1m", "1", "m"), addingEntry(60000, 60000),
+                      "Input args parsed as:\n", "ROOT: /tmp\n", "SCAN_INTERVAL: 60000\n"}));
   EXPECT_TRUE(all[6].starts_with(kPassAnnouncement)) << all[6];
   EXPECT_EQ(all[7], "Nothing to commit\n");
   auto recorded = invocations();
@@ -55,7 +55,7 @@ TEST_F(StartupTest, VariableNamesMatchExactly) {
   auto finished = finish();
   auto startup = splitPasses(finished.log).startup;
   ASSERT_EQ(startup.size(), 6u) << shown(finished.log);
-  EXPECT_EQ(startup[0], "Parsing date part: 1m\n");
+  EXPECT_EQ(startup[0], parsingEntry("1m"));
   EXPECT_EQ(startup[4], "ROOT: /tmp\n");
   EXPECT_EQ(startup[5], "SCAN_INTERVAL: 60000\n");
 }
@@ -74,33 +74,31 @@ void PrintTo(const IntervalCase& c, std::ostream* out) {
 }
 
 const std::vector<IntervalCase> kIntervalCases = {
-    {"Empty", "", {"Parsing date part: \n", "Invalid date part: \n"}, "0"},
+    {"Empty", "", {parsingEntry(""), invalidPartEntry("")}, "0"},
     {"WhiteSpaceAroundIsLeftToTheParser",
      "\t1s_500ms \xc2\xa0",
-     {"Parsing date part: 1s\n", "Part 1s parsed as: Value: 1, Unit: s\n",
-      "Adding 1000ms to duration, now: 1000\n", "Parsing date part: 500ms\n",
-      "Part 500ms parsed as: Value: 500, Unit: ms\n", "Adding 500ms to duration, now: 1500\n"},
+     {parsingEntry("1s"), parsedEntry("1s", "1", "s"), addingEntry(1000, 1000),
+      parsingEntry("500ms"), parsedEntry("500ms", "500", "ms"), addingEntry(500, 1500)},
      "1500"},
     {"PercentIsNoFormat",
      "5%m",
-     {"Parsing date part: 5%m\n", "Part 5%m parsed as: Value: 5, Unit: m\n",
-      "Adding 300000ms to duration, now: 300000\n"},
+     {parsingEntry("5%m"), parsedEntry("5%m", "5", "m"), addingEntry(300000, 300000)},
      "300000"},
-    {"UnknownUnit", "5min", {"Parsing date part: 5min\n", "Invalid date unit: min\n"}, "0"},
+    {"UnknownUnit", "5min", {parsingEntry("5min"), invalidUnitEntry("min")}, "0"},
     {"TrailingUnderscore",
      "1m_",
-     {"Parsing date part: 1m\n", "Part 1m parsed as: Value: 1, Unit: m\n",
-      "Adding 60000ms to duration, now: 60000\n", "Parsing date part: \n", "Invalid date part: \n"},
+     {parsingEntry("1m"), parsedEntry("1m", "1", "m"), addingEntry(60000, 60000), parsingEntry(""),
+      invalidPartEntry("")},
      "60000"},
     {"LargestThatFits",
      "292y",
-     {"Parsing date part: 292y\n", "Part 292y parsed as: Value: 292, Unit: y\n",
-      "Adding 9208512000000ms to duration, now: 9208512000000\n"},
+     {parsingEntry("292y"), parsedEntry("292y", "292", "y"),
+      addingEntry(9208512000000, 9208512000000)},
      "9208512000000"},
     {"BeyondTheRangeSaturates",
      "293y",
-     {"Parsing date part: 293y\n", "Part 293y parsed as: Value: 293, Unit: y\n",
-      "Adding 9240048000000ms to duration, now: 9240048000000\n"},
+     {parsingEntry("293y"), parsedEntry("293y", "293", "y"),
+      addingEntry(9240048000000, 9240048000000)},
      "9223372036854"},
 };
 

@@ -9,16 +9,20 @@
 #include <cstdint>
 #include <limits>
 #include <map>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "console_log.h"
 #include "interval.h"
-#include "log_capture.h"
+#include "interval_texts.h"
 #include "reference.h"
 
 namespace {
 
 using namespace scancommit;
+using namespace scancommit::testing;
 namespace ref = scancommit::reference;
 
 constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
@@ -61,9 +65,54 @@ const std::map<std::string, std::int64_t, std::less<>> kUnits = {
     {"y", 1000LL * 60 * 60 * 24 * 365},
 };
 
+// The console log's entries during one input, kept in buffers that live as long as the process:
+// once they have grown, an input costs the capture no allocation, which matters under the
+// sanitizers, where every allocation is slow.
+class EntryCapture {
+ public:
+  EntryCapture() {
+    text().clear();
+    ends().clear();
+    consoleLog.setSink(&capture);
+  }
+  ~EntryCapture() { consoleLog.setSink(&platform::writeStandardError); }
+  EntryCapture(const EntryCapture&) = delete;
+  EntryCapture& operator=(const EntryCapture&) = delete;
+
+  std::size_t size() const { return ends().size(); }
+  std::string_view operator[](std::size_t i) const {
+    const std::size_t start = i == 0 ? 0 : ends()[i - 1];
+    return std::string_view(text()).substr(start, ends()[i] - start);
+  }
+
+ private:
+  static std::string& text() {
+    static std::string all;
+    return all;
+  }
+  static std::vector<std::size_t>& ends() {
+    static std::vector<std::size_t> all;
+    return all;
+  }
+  static bool capture(std::span<const std::string_view> pieces) {
+    for (std::string_view piece : pieces) {
+      text() += piece;
+    }
+    ends().push_back(text().size());
+    return true;
+  }
+};
+
 // "Adding <a>ms to duration, now: <b>\n" read back into its two numbers.
-bool readAddingEntry(const std::string& entry, std::int64_t& added, std::int64_t& now) {
-  return std::sscanf(entry.c_str(), "Adding %" SCNd64 "ms to duration, now: %" SCNd64 "\n", &added,
+bool readAddingEntry(std::string_view entry, std::int64_t& added, std::int64_t& now) {
+  // Short enough for any entry of this kind; a longer one is no such entry.
+  char terminated[96];
+  if (entry.size() >= sizeof terminated) {
+    return false;
+  }
+  entry.copy(terminated, entry.size());
+  terminated[entry.size()] = '\0';
+  return std::sscanf(terminated, "Adding %" SCNd64 "ms to duration, now: %" SCNd64 "\n", &added,
                      &now) == 2;
 }
 
@@ -71,45 +120,45 @@ bool readAddingEntry(const std::string& entry, std::int64_t& added, std::int64_t
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view date(reinterpret_cast<const char*>(data), size);
-  testing::LogCapture log;
+  const EntryCapture entries;
   const std::int64_t total = parseDuration(date);
 
-  std::vector<std::string> expected;
+  // Each predicted entry is compared as soon as it is predicted.
+  std::size_t predicted = 0;
+  const auto expect = [&](const std::string& entry) {
+    ref::check(predicted < entries.size(), "one entry per step of every part", date);
+    ref::check(entries[predicted] == entry, "entry as predicted", entries[predicted]);
+    ++predicted;
+  };
   std::int64_t expectedTotal = 0;
   for (std::string_view rawPart : ref::split(ref::trim(date), '_')) {
-    const std::string part(ref::trim(rawPart));
-    expected.push_back("Parsing date part: " + part + "\n");
+    const std::string_view part = ref::trim(rawPart);
+    expect(parsingEntry(part));
     const std::string_view value = firstRun(part, isDigit);
     const std::string_view unit = firstRun(part, isLetter);
     if (value.empty() || unit.empty()) {
-      expected.push_back("Invalid date part: " + part + "\n");
+      expect(invalidPartEntry(part));
       continue;
     }
     const auto found = kUnits.find(unit);
     if (found == kUnits.end()) {
-      expected.push_back("Invalid date unit: " + std::string(unit) + "\n");
+      expect(invalidUnitEntry(unit));
       continue;
     }
-    expected.push_back("Part " + part + " parsed as: Value: " + std::string(value) +
-                       ", Unit: " + std::string(unit) + "\n");
+    expect(parsedEntry(part, value, unit));
     const std::int64_t contribution = count(value) * found->second;
     expectedTotal =
         contribution > kLargest - expectedTotal ? kLargest : expectedTotal + contribution;
-    expected.push_back("Adding " + ref::decimal(contribution) +
-                       "ms to duration, now: " + ref::decimal(expectedTotal) + "\n");
+    expect(addingEntry(contribution, expectedTotal));
   }
-
-  const std::vector<std::string>& entries = log.entries();
-  ref::check(entries.size() == expected.size(), "one entry per step of every part", date);
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    ref::check(entries[i] == expected[i], "entry as predicted", entries[i]);
-  }
+  ref::check(entries.size() == predicted, "one entry per step of every part", date);
   ref::check(total == expectedTotal, "total is the saturating sum of the accepted parts", date);
   ref::check(total >= 0, "total never negative", date);
 
   // The same sum, read back from the log alone.
   std::int64_t running = 0;
-  for (const std::string& entry : entries) {
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const std::string_view entry = entries[i];
     std::int64_t added = 0;
     std::int64_t now = 0;
     if (entry.starts_with("Adding ") && readAddingEntry(entry, added, now)) {

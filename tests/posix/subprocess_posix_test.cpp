@@ -2,9 +2,13 @@
 // start with the system's text and runs nothing; a failed read or wait is reported as such, not
 // as an exit code.
 
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -126,6 +130,60 @@ TEST_F(ChildStartTest, ExitCodesReadableWhenSigchldWasLeftIgnored) {
   const ChildRun run = runInTemp(kLeavesAMark);
   ASSERT_FALSE(run.runFailure.has_value()) << run.runFailure->systemText;
   EXPECT_EQ(run.end.exitCode, 3u);
+}
+
+// Whether a file of each mode is a candidate for running, judged as exec would judge it: for
+// its owner the owner's execute bit alone decides; the superuser may run it with any execute bit.
+struct ModeCase {
+  const char* name;
+  mode_t mode;
+  bool forItsOwner;
+  bool forTheSuperuser;
+};
+
+const std::vector<ModeCase> kModeCases = {
+    {"EveryoneMayExecute", 0755, true, true},
+    {"OnlyTheOwnerMayExecute", 0700, true, true},
+    {"GroupAndOthersButNotTheOwner", 0655, false, true},
+    {"OnlyOthers", 0641, false, true},
+    {"NobodyMayExecute", 0644, false, false},
+};
+
+// The user an unprivileged probe runs as, when the tests run as the superuser.
+constexpr uid_t kUnprivileged = 65534;
+
+// Probes `path` in a child process that has given up the superuser's rights for kUnprivileged's.
+bool candidateForUnprivilegedOwner(const std::string& path) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivileged) == 0 &&
+                         ::setuid(kUnprivileged) == 0;
+    ::_exit(!dropped ? 2 : probeExecutable(path).has_value() ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_GT(child, 0);
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not give up the rights";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST(ProbeExecutable, CandidateWhenThisProcessMayExecuteIt) {
+  const scancommit::testing::TempDir temp;
+  const bool superuser = ::geteuid() == 0;
+  for (const ModeCase& c : kModeCases) {
+    SCOPED_TRACE(c.name);
+    const std::string path = (temp / c.name).string();
+    scancommit::testing::writeFile(path, "#!/bin/sh\n");
+    ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+    EXPECT_EQ(probeExecutable(path).has_value(), superuser ? c.forTheSuperuser : c.forItsOwner);
+    if (superuser) {
+      // The owner's case too: the file and its directory handed to an unprivileged user.
+      ASSERT_EQ(::chown(temp.string().c_str(), kUnprivileged, kUnprivileged), 0);
+      ASSERT_EQ(::chown(path.c_str(), kUnprivileged, kUnprivileged), 0);
+      ASSERT_EQ(::chmod(path.c_str(), c.mode), 0);
+      EXPECT_EQ(candidateForUnprivilegedOwner(path), c.forItsOwner);
+    }
+  }
 }
 
 }  // namespace

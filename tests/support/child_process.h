@@ -19,6 +19,8 @@ enum class StreamMode {
   Null,     // the null device
   Closed,   // not open at all in the child
   File,     // an output stream on the file LaunchOptions::streamFile names (POSIX), e.g. /dev/full
+  Pipe,     // standard input only: a pipe holding LaunchOptions::inputData, which this process
+            // keeps open (never at its end) until the child is ended
 };
 
 struct LaunchOptions {
@@ -26,10 +28,11 @@ struct LaunchOptions {
   std::vector<std::string> arguments;  // argv, argv[0] included; just the program when empty
   Environment environment;             // exactly this environment
   std::string workingDirectory;        // empty: this process's own
-  StreamMode standardInput = StreamMode::Null;  // Null or Closed
+  StreamMode standardInput = StreamMode::Null;  // Null, Closed or Pipe
   StreamMode standardOutput = StreamMode::Capture;
   StreamMode standardError = StreamMode::Capture;
   std::string streamFile;  // for the streams whose mode is File
+  std::string inputData;   // for standard input in mode Pipe; at most a pipe's buffer (4 KiB)
 };
 
 struct ExitStatus {

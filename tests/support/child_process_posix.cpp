@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <stdexcept>
 #include <utility>
 
@@ -30,6 +31,20 @@ Pipe makePipe() {
   }
   Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
   ::fcntl(pipe.read.get(), F_SETFL, ::fcntl(pipe.read.get(), F_GETFL) | O_NONBLOCK);
+  return pipe;
+}
+
+// A blocking pipe that already holds `data`, for a child's standard input.
+Pipe makeInputPipe(const std::string& data) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) {
+    throw std::runtime_error(std::string("pipe2: ") + ::strerror(errno));
+  }
+  Pipe pipe{UniqueFd(fds[0]), UniqueFd(fds[1])};
+  // Fits in the pipe's buffer, so the write cannot wait for a reader.
+  if (::write(pipe.write.get(), data.data(), data.size()) != static_cast<ssize_t>(data.size())) {
+    throw std::runtime_error(std::string("write to the input pipe: ") + ::strerror(errno));
+  }
   return pipe;
 }
 
@@ -76,6 +91,8 @@ void connect(SpawnSetup& setup, int target, StreamMode mode, const Pipe* pipe,
       check(posix_spawn_file_actions_addopen(&setup.actions, target, file.c_str(), O_WRONLY, 0),
             "open");
       break;
+    case StreamMode::Pipe:
+      throw std::runtime_error("an input pipe is for standard input only");
   }
 }
 
@@ -88,9 +105,15 @@ class PosixChild final : public ChildProcess {
     if (options.standardError == StreamMode::Capture)
       err = makePipe();
 
+    std::optional<Pipe> in;
+    if (options.standardInput == StreamMode::Pipe)
+      in = makeInputPipe(options.inputData);
+
     SpawnSetup setup;
     if (options.standardInput == StreamMode::Closed) {
       check(posix_spawn_file_actions_addclose(&setup.actions, 0), "close");
+    } else if (in) {
+      check(posix_spawn_file_actions_adddup2(&setup.actions, in->read.get(), 0), "dup2");
     } else {
       check(posix_spawn_file_actions_addopen(&setup.actions, 0, "/dev/null", O_RDONLY, 0), "open");
     }
@@ -137,6 +160,8 @@ class PosixChild final : public ChildProcess {
     if (error != 0) {
       throw std::runtime_error("cannot start " + options.program + ": " + ::strerror(error));
     }
+    if (in)
+      inWrite_ = std::move(in->write);
     if (out)
       outRead_ = std::move(out->read);
     if (err)
@@ -243,6 +268,8 @@ class PosixChild final : public ChildProcess {
   }
 
   pid_t pid_ = -1;
+  // The write end of an input pipe: closed with this object, after the child has been ended.
+  UniqueFd inWrite_;
   UniqueFd outRead_, errRead_;
   std::string output_, error_;
   std::optional<ExitStatus> status_;

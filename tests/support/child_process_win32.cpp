@@ -76,6 +76,25 @@ class Win32Child final : public ChildProcess {
         fail("open NUL");
       }
       inherited.push_back(childIn.get());
+    } else if (options.standardInput == StreamMode::Pipe) {
+      HANDLE readEnd = nullptr;
+      HANDLE writeEnd = nullptr;
+      if (!::CreatePipe(&readEnd, &writeEnd, nullptr, 0)) {
+        fail("CreatePipe");
+      }
+      childIn = UniqueHandle(readEnd);
+      inWrite_ = UniqueHandle(writeEnd);
+      // Fits in the pipe's buffer, so the write cannot wait for a reader.
+      DWORD written = 0;
+      if (!::WriteFile(writeEnd, options.inputData.data(),
+                       static_cast<DWORD>(options.inputData.size()), &written, nullptr) ||
+          written != options.inputData.size()) {
+        fail("write to the input pipe");
+      }
+      if (!::SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+        fail("SetHandleInformation");
+      }
+      inherited.push_back(childIn.get());
     }
     auto connect = [&](StreamMode mode, Stream& stream, UniqueHandle& childEnd) {
       if (mode == StreamMode::Capture) {
@@ -88,7 +107,9 @@ class Win32Child final : public ChildProcess {
         }
         stream.read = UniqueHandle(readEnd);
         childEnd = UniqueHandle(writeEnd);
-        ::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT);
+        if (!::SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, HANDLE_FLAG_INHERIT)) {
+          fail("SetHandleInformation");
+        }
       } else {
         stream.ended = true;
         if (mode == StreamMode::Null) {
@@ -255,6 +276,8 @@ class Win32Child final : public ChildProcess {
 
   UniqueHandle job_;
   UniqueHandle process_;
+  // The write end of an input pipe: closed with this object, after the child has been ended.
+  UniqueHandle inWrite_;
   Stream out_, err_;
   std::mutex mutex_;
   std::condition_variable arrived_;

@@ -75,6 +75,10 @@ ProgramRun& ProgramTest::start(const Environment& environment,
   options.workingDirectory = directory.empty() ? temp.string() : directory.string();
   if (closed.input)
     options.standardInput = StreamMode::Closed;
+  if (inputPipe) {
+    options.standardInput = StreamMode::Pipe;
+    options.inputData = *inputPipe;
+  }
   if (closed.output)
     options.standardOutput = StreamMode::Closed;
   if (closed.error)

@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,9 @@ class ProgramTest : public ::testing::Test {
   TempDir temp;
   std::filesystem::path work;
   std::filesystem::path record;
+  // When set, the program's standard input is a pipe holding this text, kept open (never at its
+  // end) for the whole run.
+  std::optional<std::string> inputPipe;
 
  private:
   std::unique_ptr<ProgramRun> run_;
