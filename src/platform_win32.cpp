@@ -1,4 +1,4 @@
-// The Win32 backend of platform.h, and the helpers that the backend's two files share.
+// The Win32 backend of platform.h, and the helpers of platform_win32.h.
 
 #include "platform.h"
 

@@ -1,7 +1,8 @@
 #pragma once
 
-// Pieces of the Win32 backend that both of its files use and that its tests reach directly.
-// Included only by *_win32.cpp files and the Windows-only tests.
+// Pieces of the Win32 code that more than one of its files use (the backend's two files and the
+// task launcher) and that its tests reach directly. Included only by *_win32.cpp files and the
+// Windows-only tests.
 
 #include <windows.h>
 

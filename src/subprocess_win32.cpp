@@ -218,10 +218,12 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
     line = toWide(windowsCommandLine(arguments));
   }
 
-  // Only the child's ends are inheritable, from their creation on: the pipe's read end and every
-  // other handle of the program never are. The attribute list below restricts inheritance to
-  // exactly these two handles in any case; inheritable-from-creation keeps even a system that
-  // ignores the list from leaking the read end into the child, which would keep the pipe open.
+  // Only the child's ends are ever inheritable: the null input from its creation on, the pipe's
+  // write end from just before the child is created (the pipe is made with neither end
+  // inheritable). The pipe's read end and every other handle of the program never are. The
+  // attribute list below restricts inheritance to exactly these two handles in any case; keeping
+  // the read end non-inheritable keeps even a system that ignores the list from leaking it into
+  // the child, which would keep the pipe open.
   SECURITY_ATTRIBUTES inheritable{};
   inheritable.nLength = sizeof inheritable;
   inheritable.bInheritHandle = TRUE;
