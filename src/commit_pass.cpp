@@ -79,6 +79,10 @@ CommandResult doCommit() {
   return runGit({"git", "commit", "-am", "Update"});
 }
 
+// The log texts of setIdentity and doRun below are the program's output contract: people and
+// their scripts read and parse them, so they stay word for word as they are. In particular
+// "Error executing doCommitAll:" names the commit step differently from doCommit on purpose and
+// must not be "corrected".
 CommandResult setIdentity() {
   CommandResult res = setUsername();
   if (res.failure) {
