@@ -237,8 +237,9 @@ TEST_F(CommitPassInvocationTest, EveryChildRunsInRootWithNullInputAndNothingInhe
     EXPECT_EQ(invocation.stdinState, "eof");
 #ifndef _WIN32
     EXPECT_EQ(invocation.descriptors, "") << "descriptors leaked into the child";
-    if (!runsUnderLauncher())  // an emulator's own ignored signals are not the program's
+    if (!runsUnderLauncher()) {  // an emulator's own ignored signals are not the program's
       EXPECT_EQ(invocation.ignoredSignals, "") << "signals left ignored in the child";
+    }
     EXPECT_EQ(invocation.blockedSignals, "") << "signals left blocked in the child";
 #endif
   }
