@@ -79,18 +79,16 @@ CommandResult CommitPass::doCommit() {
 // their scripts read and parse them, so they stay word for word as they are. In particular
 // "Error executing doCommitAll:" names the commit step differently from doCommit on purpose and
 // must not be "corrected".
-CommandResult CommitPass::setIdentity() {
-  CommandResult res = setUsername();
-  if (res.failure) {
-    consoleLog.writeJoined({"Error executing setUsername:", *res.failure});
-    return res;
+std::optional<Failure> CommitPass::setIdentity() {
+  if (const CommandResult name = setUsername(); name.failure) {
+    consoleLog.writeJoined({"Error executing setUsername:", *name.failure});
+    return name.failure;
   }
-  res = setEmail();
-  if (res.failure) {
-    consoleLog.writeJoined({"Error executing setEmail:", *res.failure});
-    return res;
+  if (const CommandResult email = setEmail(); email.failure) {
+    consoleLog.writeJoined({"Error executing setEmail:", *email.failure});
+    return email.failure;
   }
-  return {};
+  return std::nullopt;
 }
 
 void CommitPass::doRun() {
@@ -121,8 +119,8 @@ void CommitPass::doRun() {
   consoleLog.writeJoined({"Changes added to index:", res.text});
 
   // A failed identity is reported, and the commit is attempted all the same.
-  if (const CommandResult identity = setIdentity(); identity.failure) {
-    consoleLog.writeJoined({"Error setting identity:", *identity.failure});
+  if (const std::optional<Failure> identityFailure = setIdentity()) {
+    consoleLog.writeJoined({"Error setting identity:", *identityFailure});
   }
 
   res = doCommit();

@@ -40,7 +40,10 @@ class CommitPass {
 
   CommandResult doStatus();
   CommandResult doAddAll();
-  CommandResult setIdentity();
+  // Writes the committer identity: setUsername, then setEmail unless that failed. Logs the failed
+  // step under its own name and returns its failure, which the pass logs once more; nothing
+  // else of the two invocations is of use to anybody.
+  std::optional<Failure> setIdentity();
   CommandResult setUsername();
   CommandResult setEmail();
   CommandResult doCommit();

@@ -336,6 +336,37 @@ TEST_P(CommitPassTest, WritesTheOutcomeAndRunsTheStepsInOrder) {
 INSTANTIATE_TEST_SUITE_P(Steps, CommitPassTest, ::testing::ValuesIn(passCases()),
                          [](const auto& info) { return info.param.name; });
 
+TEST(SetIdentity, ReturnsAndLogsTheFailedStepOnly) {
+  struct Case {
+    std::string failingStep;  // empty: none fails
+    std::optional<Failure> failure;
+    Messages entries;
+    Messages steps;
+  };
+  const std::vector<Case> cases = {
+      {"", std::nullopt, {}, {"config user.name system", "config user.email"}},
+      {"config user.name system",
+       Failure{"exit status 5"},
+       {"Error executing setUsername: exit status 5\n"},
+       {"config user.name system"}},
+      {"config user.email",
+       Failure{"exit status 5"},
+       {"Error executing setEmail: exit status 5\n"},
+       {"config user.name system", "config user.email"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.failingStep);
+    ScriptedGit git;
+    if (!c.failingStep.empty()) {
+      git.scripts.emplace(c.failingStep, exited(5, "error: could not lock config file\n"));
+    }
+    LogCapture log;
+    EXPECT_EQ(CommitPass(kRoot, git).setIdentity(), c.failure);
+    EXPECT_EQ(LogCapture::entries(), c.entries);
+    EXPECT_EQ(git.steps(), c.steps);
+  }
+}
+
 TEST(CommitPassInvocation, EveryStepRunsTheLocatedClientInTheWorkingTree) {
   ScriptedGit git;
   git.scripts.emplace("status -s", exited(0, kChanged));
