@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text.h"
+
 namespace scancommit {
 
 PathRules posixPathRules() {
@@ -61,10 +63,6 @@ namespace {
 std::size_t elementEnd(std::string_view path, std::size_t from) {
   const std::size_t end = path.find('/', from);
   return end == std::string_view::npos ? path.size() : end;
-}
-
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 bool isUncDevice(std::string_view element) {
