@@ -107,7 +107,10 @@ std::size_t windowsVolumeLength(std::string_view path) {
 std::string cleanVolumePath(std::string_view path) {
   const std::size_t volumeLength = windowsVolumeLength(path);
   if (volumeLength == 0) {
-    return cleanPath(path);
+    // ".." or "." can bring an element that reads as a drive to the front ("x/../a:." cleans to
+    // "a:."), which would turn a relative path into one on another drive: "./" keeps it relative.
+    std::string cleaned = cleanPath(path);
+    return windowsVolumeLength(cleaned) == 0 ? cleaned : "./" + cleaned;
   }
   std::string cleaned(path.substr(0, volumeLength));
   const std::string_view rest = path.substr(volumeLength);
