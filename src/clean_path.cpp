@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "text.h"
+
 namespace scancommit {
 
 PathRules posixPathRules() {
@@ -63,10 +65,6 @@ std::size_t elementEnd(std::string_view path, std::size_t from) {
   return end == std::string_view::npos ? path.size() : end;
 }
 
-bool isAsciiLetter(char c) {
-  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
-}
-
 bool isUncDevice(std::string_view element) {
   return element.size() == 3 && (element[0] == 'U' || element[0] == 'u') &&
          (element[1] == 'N' || element[1] == 'n') && (element[2] == 'C' || element[2] == 'c');
@@ -109,7 +107,10 @@ std::size_t windowsVolumeLength(std::string_view path) {
 std::string cleanVolumePath(std::string_view path) {
   const std::size_t volumeLength = windowsVolumeLength(path);
   if (volumeLength == 0) {
-    return cleanPath(path);
+    // ".." or "." can bring an element that reads as a drive to the front ("x/../a:." cleans to
+    // "a:."), which would turn a relative path into one on another drive: "./" keeps it relative.
+    std::string cleaned = cleanPath(path);
+    return windowsVolumeLength(cleaned) == 0 ? cleaned : "./" + cleaned;
   }
   std::string cleaned(path.substr(0, volumeLength));
   const std::string_view rest = path.substr(volumeLength);

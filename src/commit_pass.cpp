@@ -1,11 +1,10 @@
 #include "commit_pass.h"
 
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 #include "console_log.h"
-#include "settings.h"
-#include "subprocess.h"
 #include "unmerged_path.h"
 
 namespace scancommit {
@@ -23,21 +22,20 @@ Failure unmergedPathsFailure(const std::string& firstPath) {
   return Failure{"unmerged paths (" + firstPath + "): resolve the conflict and commit it"};
 }
 
-namespace {
+CommitPass::CommitPass(std::string root, GitClient& git) : root_(std::move(root)), git_(git) {}
 
-// Locates the client afresh, runs it in ROOT and waits for it and its output.
-CommandResult runGit(const std::vector<std::string>& commandLine) {
-  const LookupResult located =
-      lookPath("git", platform::executableLookupRules(), platform::probeExecutable);
+// Locates the client afresh, runs it in the working tree and waits for it and its output.
+CommandResult CommitPass::runGit(const std::vector<std::string>& commandLine) {
+  const LookupResult located = git_.locate();
   if (located.failure) {
     return {{}, located.failure};
   }
 
-  platform::ChildRun run = platform::runChild(located.path, commandLine, ROOT);
+  platform::ChildRun run = git_.run(located.path, commandLine, root_);
   if (run.startFailure) {
     const std::string& systemText = run.startFailure->systemText;
     if (run.startFailure->step == platform::StartFailure::Step::WorkingDirectory) {
-      return {{}, Failure{"chdir " + ROOT + ": " + systemText}};
+      return {{}, Failure{"chdir " + root_ + ": " + systemText}};
     }
     return {{}, Failure{"fork/exec " + located.path + ": " + systemText}};
   }
@@ -57,43 +55,43 @@ CommandResult runGit(const std::vector<std::string>& commandLine) {
   return {std::move(run.output), std::nullopt};
 }
 
-}  // namespace
-
-CommandResult doStatus() {
+CommandResult CommitPass::doStatus() {
   return runGit({"git", "status", "-s"});
 }
 
-CommandResult doAddAll() {
+CommandResult CommitPass::doAddAll() {
   return runGit({"git", "add", "."});
 }
 
-CommandResult setUsername() {
+CommandResult CommitPass::setUsername() {
   return runGit({"git", "config", "user.name", kCommitterName});
 }
 
-CommandResult setEmail() {
+CommandResult CommitPass::setEmail() {
   return runGit({"git", "config", "user.email", kCommitterEmail});
 }
 
-CommandResult doCommit() {
+CommandResult CommitPass::doCommit() {
   return runGit({"git", "commit", "-am", "Update"});
 }
 
-CommandResult setIdentity() {
-  CommandResult res = setUsername();
-  if (res.failure) {
-    consoleLog.writeJoined({"Error executing setUsername:", *res.failure});
-    return res;
+// The log texts of setIdentity and doRun below are the program's output contract: people and
+// their scripts read and parse them, so they stay word for word as they are. In particular
+// "Error executing doCommitAll:" names the commit step differently from doCommit on purpose and
+// must not be "corrected".
+std::optional<Failure> CommitPass::setIdentity() {
+  if (const CommandResult name = setUsername(); name.failure) {
+    consoleLog.writeJoined({"Error executing setUsername:", *name.failure});
+    return name.failure;
   }
-  res = setEmail();
-  if (res.failure) {
-    consoleLog.writeJoined({"Error executing setEmail:", *res.failure});
-    return res;
+  if (const CommandResult email = setEmail(); email.failure) {
+    consoleLog.writeJoined({"Error executing setEmail:", *email.failure});
+    return email.failure;
   }
-  return {};
+  return std::nullopt;
 }
 
-void doRun() {
+void CommitPass::doRun() {
   const CommandResult status = doStatus();
   if (status.failure) {
     consoleLog.writeJoined({"Error executing doStatus:", *status.failure});
@@ -121,8 +119,8 @@ void doRun() {
   consoleLog.writeJoined({"Changes added to index:", res.text});
 
   // A failed identity is reported, and the commit is attempted all the same.
-  if (const CommandResult identity = setIdentity(); identity.failure) {
-    consoleLog.writeJoined({"Error setting identity:", *identity.failure});
+  if (const std::optional<Failure> identityFailure = setIdentity()) {
+    consoleLog.writeJoined({"Error setting identity:", *identityFailure});
   }
 
   res = doCommit();

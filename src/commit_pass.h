@@ -1,13 +1,16 @@
 #pragma once
 
 // One commit pass: the status query and, when it reports changes, staging, the committer
-// identity and the commit, each one run of the Git client in ROOT.
+// identity and the commit, each one run of the Git client in the working tree.
 
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "captured_text.h"
 #include "failure.h"
+#include "git_client.h"
 
 namespace scancommit {
 
@@ -17,20 +20,40 @@ inline constexpr const char* kCommitterName = "system";
 inline constexpr const char* kCommitterEmail = "scancommit@system.invalid";
 
 // What one Git invocation returns: everything the child wrote to either stream, and a failure
-// when it could not be located or started or ended with a non-zero exit code.
+// when the client could not be located or started, could not be followed to its end, or ended
+// with a non-zero exit code or by a signal.
 struct CommandResult {
   CapturedText text;
   std::optional<Failure> failure;
 };
 
-void doRun();
+// The pass over one working tree. It keeps nothing from one pass to the next: every doRun starts
+// afresh with the status query.
+class CommitPass {
+ public:
+  // Every invocation runs `git` in `root`, the normalised working tree (ROOT); `git` must outlive
+  // the pass.
+  CommitPass(std::string root, GitClient& git);
 
-CommandResult doStatus();
-CommandResult doAddAll();
-CommandResult setIdentity();
-CommandResult setUsername();
-CommandResult setEmail();
-CommandResult doCommit();
+  // One pass; reports its own outcome on the console log.
+  void doRun();
+
+  CommandResult doStatus();
+  CommandResult doAddAll();
+  // Writes the committer identity: setUsername, then setEmail unless that failed. Logs the failed
+  // step under its own name and returns its failure, which the pass logs once more; nothing
+  // else of the two invocations is of use to anybody.
+  std::optional<Failure> setIdentity();
+  CommandResult setUsername();
+  CommandResult setEmail();
+  CommandResult doCommit();
+
+ private:
+  CommandResult runGit(const std::vector<std::string>& commandLine);
+
+  std::string root_;
+  GitClient& git_;
+};
 
 // "exit status N" below 65536, "exit status 0x…" (lower-case hexadecimal) from there on.
 std::string exitStatusText(std::uint64_t exitCode);

@@ -12,8 +12,8 @@ const std::map<std::string, std::int64_t, std::less<>> timeUnits = {
     {"ms", 1LL},         {"s", 1'000LL},         {"m", 60'000LL},         {"h", 3'600'000LL},
     {"d", 86'400'000LL}, {"M", 2'592'000'000LL}, {"y", 31'536'000'000LL},
 };
-const RunPattern valueRegex("\\d+");
-const RunPattern unitRegex("[a-zA-Z]+");
+const CharacterRun valueRegex(isAsciiDigit);
+const CharacterRun unitRegex(isAsciiLetter);
 
 std::int64_t readCount(std::string_view digits) {
   const std::size_t firstSignificant = digits.find_first_not_of('0');

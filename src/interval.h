@@ -9,16 +9,16 @@
 #include <string>
 #include <string_view>
 
-#include "run_pattern.h"
+#include "character_run.h"
 
 namespace scancommit {
 
 // Milliseconds per unit. Case matters: "m" is a minute, "M" thirty days.
 extern const std::map<std::string, std::int64_t, std::less<>> timeUnits;
 // The count of a part: its first run of ASCII digits.
-extern const RunPattern valueRegex;
+extern const CharacterRun valueRegex;
 // The unit of a part: its first run of ASCII letters.
-extern const RunPattern unitRegex;
+extern const CharacterRun unitRegex;
 
 // Counts above this read as this.
 inline constexpr std::int64_t kLargestCount = 32767;

@@ -5,6 +5,7 @@
 
 #include "commit_pass.h"
 #include "console_log.h"
+#include "git_client.h"
 #include "interval.h"
 #include "platform.h"
 #include "settings.h"
@@ -25,9 +26,11 @@ int main() {
   consoleLog.writeFormatted("ROOT: %s\n", {ROOT});
   consoleLog.writeFormatted("SCAN_INTERVAL: %d\n", {SCAN_INTERVAL / 1'000'000});
 
+  SystemGitClient git;
+  CommitPass pass(ROOT, git);
   for (;;) {
     consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
-    doRun();
+    pass.doRun();
     platform::pauseFor(SCAN_INTERVAL);
   }
 }

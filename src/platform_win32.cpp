@@ -1,4 +1,4 @@
-// The Win32 backend of platform.h, and the helpers that the backend's two files share.
+// The Win32 backend of platform.h, and the helpers of platform_win32.h.
 
 #include "platform.h"
 
@@ -130,6 +130,32 @@ platform::LocalTime localTimeAt(const FILETIME& instant,
   result.microsecond = static_cast<int>((utcTicks % kTicksPerSecond) / 10);
   result.utcOffsetSeconds = static_cast<int>(offsetSeconds);
   return result;
+}
+
+UniqueHandle openNullInput() {
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof inheritable;
+  inheritable.bInheritHandle = TRUE;
+  return UniqueHandle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool ChildStartupInfo::prepare(HANDLE input, HANDLE output) {
+  // Standard output and standard error are the same handle; the list names each handle once.
+  inherited_[0] = input;
+  inherited_[1] = output;
+  if (!attributeList_.initialise(1) ||
+      !UpdateProcThreadAttribute(attributeList_.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                 inherited_, sizeof inherited_, nullptr, nullptr)) {
+    return false;
+  }
+  startup_.StartupInfo.cb = sizeof startup_;
+  startup_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup_.StartupInfo.hStdInput = input;
+  startup_.StartupInfo.hStdOutput = output;
+  startup_.StartupInfo.hStdError = output;
+  startup_.lpAttributeList = attributeList_.get();
+  return true;
 }
 
 }  // namespace scancommit::win32

@@ -1,7 +1,8 @@
 #pragma once
 
-// Pieces of the Win32 backend that both of its files use and that its tests reach directly.
-// Included only by *_win32.cpp files and the Windows-only tests.
+// Pieces of the Win32 code that more than one of its files use (the backend's two files and the
+// task launcher) and that its tests reach directly. Included only by *_win32.cpp files and the
+// Windows-only tests.
 
 #include <windows.h>
 
@@ -96,6 +97,33 @@ class AttributeList {
  private:
   std::vector<unsigned char> storage_;
   bool initialised_ = false;
+};
+
+// An inheritable handle on the null device for reading: a child's standard input that gives end
+// of input at once. Invalid, with the last error set, when the device cannot be opened.
+UniqueHandle openNullInput();
+
+// What CreateProcessW needs to give a child `input` as its standard input and `output` as both
+// its standard output and its standard error, with a handle list that lets the child inherit
+// these handles and no other, whatever else the program holds inheritable. Both handles must be
+// inheritable and stay open until the child is created; create the child with
+// EXTENDED_STARTUPINFO_PRESENT and handle inheritance on.
+class ChildStartupInfo {
+ public:
+  ChildStartupInfo() = default;
+  ChildStartupInfo(const ChildStartupInfo&) = delete;
+  ChildStartupInfo& operator=(const ChildStartupInfo&) = delete;
+
+  // False with the last error set when the handle list cannot be made.
+  bool prepare(HANDLE input, HANDLE output);
+  STARTUPINFOW* get() { return &startup_.StartupInfo; }
+
+ private:
+  // The attribute list refers to this array until the list is deleted, so the array is declared
+  // first and goes last.
+  HANDLE inherited_[2] = {};
+  AttributeList attributeList_;
+  STARTUPINFOEXW startup_{};
 };
 
 // Why `resolved`, a full path, cannot be a child's working directory because of its length;

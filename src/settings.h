@@ -1,6 +1,7 @@
 #pragma once
 
-// The two settings, read from the environment once at start-up.
+// The settings from the environment, read once at start-up: ROOT, held here for the whole run,
+// and the helpers that read, normalise and convert ROOT and SCAN_INTERVAL.
 
 #include <cstdint>
 #include <string>

@@ -218,16 +218,13 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
     line = toWide(windowsCommandLine(arguments));
   }
 
-  // Only the child's ends are inheritable, from their creation on: the pipe's read end and every
-  // other handle of the program never are. The attribute list below restricts inheritance to
-  // exactly these two handles in any case; inheritable-from-creation keeps even a system that
-  // ignores the list from leaking the read end into the child, which would keep the pipe open.
-  SECURITY_ATTRIBUTES inheritable{};
-  inheritable.nLength = sizeof inheritable;
-  inheritable.bInheritHandle = TRUE;
-
-  UniqueHandle nullInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                     &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  // Only the child's ends are ever inheritable: the null input from its creation on, the pipe's
+  // write end from just before the child is created (the pipe is made with neither end
+  // inheritable). The pipe's read end and every other handle of the program never are. The
+  // attribute list below restricts inheritance to exactly these two handles in any case; keeping
+  // the read end non-inheritable keeps even a system that ignores the list from leaking it into
+  // the child, which would keep the pipe open.
+  UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid()) {
     run.startFailure = startFailure(StartFailure::Step::Create, GetLastError());
     return run;
@@ -248,23 +245,11 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
     return run;
   }
 
-  // Standard output and standard error are the same handle; the list names each handle once.
-  HANDLE inherited[] = {nullInput.get(), pipeWriter.get()};
-  AttributeList attributeList;
-  if (!attributeList.initialise(1) ||
-      !UpdateProcThreadAttribute(attributeList.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                 inherited, sizeof inherited, nullptr, nullptr)) {
+  ChildStartupInfo startup;
+  if (!startup.prepare(nullInput.get(), pipeWriter.get())) {
     run.startFailure = startFailure(StartFailure::Step::Create, GetLastError());
     return run;
   }
-
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = nullInput.get();
-  startup.StartupInfo.hStdOutput = pipeWriter.get();
-  startup.StartupInfo.hStdError = pipeWriter.get();
-  startup.lpAttributeList = attributeList.get();
 
   // CreateProcessW may write into the command line, so it gets a buffer of its own.
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
@@ -278,7 +263,7 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   PROCESS_INFORMATION created{};
   const BOOL started =
       CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                     directory->c_str(), &startup.StartupInfo, &created);
+                     directory->c_str(), startup.get(), &created);
   const DWORD createError = started ? ERROR_SUCCESS : GetLastError();
   // The child holds its own copies now; the program's must go, or the pipe never ends.
   pipeWriter.reset();

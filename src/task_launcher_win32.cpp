@@ -175,9 +175,7 @@ int run(const std::vector<std::string>& arguments) {
                          "cannot open " + settings.logFile + ": " + systemText(GetLastError()));
   }
   reporter.setLog(log.get());
-  const UniqueHandle nullInput(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                           &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL,
-                                           nullptr));
+  const UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid())
     return reporter.fail(kStartFailure, "cannot open NUL: " + systemText(GetLastError()));
 
@@ -195,22 +193,12 @@ int run(const std::vector<std::string>& arguments) {
                          "cannot create the job for the committer: " + systemText(GetLastError()));
   }
 
-  HANDLE inherited[] = {nullInput.get(), log.get()};
-  AttributeList attributeList;
-  if (!attributeList.initialise(1) ||
-      !UpdateProcThreadAttribute(attributeList.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                 inherited, sizeof inherited, nullptr, nullptr)) {
+  // The committer never writes to standard output; were it to, that would belong in the log too.
+  ChildStartupInfo startup;
+  if (!startup.prepare(nullInput.get(), log.get())) {
     return reporter.fail(kStartFailure,
                          "cannot prepare the committer's handles: " + systemText(GetLastError()));
   }
-  STARTUPINFOEXW startup{};
-  startup.StartupInfo.cb = sizeof startup;
-  startup.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup.StartupInfo.hStdInput = nullInput.get();
-  // The committer never writes to standard output; were it to, that would belong in the log too.
-  startup.StartupInfo.hStdOutput = log.get();
-  startup.StartupInfo.hStdError = log.get();
-  startup.lpAttributeList = attributeList.get();
 
   const std::wstring line = toWide(windowsCommandLine({toUtf8(committer)}));
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
@@ -218,7 +206,7 @@ int run(const std::vector<std::string>& arguments) {
   PROCESS_INFORMATION created{};
   if (!CreateProcessW(committer.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE,
                       CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      &startup.StartupInfo, &created)) {
+                      startup.get(), &created)) {
     return reporter.fail(kStartFailure,
                          "cannot start " + toUtf8(committer) + ": " + systemText(GetLastError()));
   }

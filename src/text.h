@@ -18,4 +18,13 @@ std::vector<std::string_view> splitAt(std::string_view text, char separator);
 // Every occurrence of `from` replaced by `to`.
 std::string replaceAll(std::string_view text, char from, char to);
 
+// The ASCII character classes, whatever the locale: a byte of a multi-byte character is never in
+// them.
+constexpr bool isAsciiDigit(char c) {
+  return c >= '0' && c <= '9';
+}
+constexpr bool isAsciiLetter(char c) {
+  return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
 }  // namespace scancommit

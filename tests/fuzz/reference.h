@@ -177,7 +177,14 @@ inline std::string_view windowsVolume(std::string_view path) {
 inline std::string cleanWithVolume(std::string_view path) {
   const std::string_view volume = windowsVolume(path);
   if (volume.empty()) {
-    return clean(path);
+    // A path without a volume gets none: a first element of a letter and a colon, which cleaning
+    // may have brought to the front, is marked relative.
+    std::string cleaned = clean(path);
+    const std::string_view first = split(cleaned, '/').front();
+    const bool driveLike =
+        first.size() >= 2 && first[1] == ':' &&
+        ((first[0] >= 'A' && first[0] <= 'Z') || (first[0] >= 'a' && first[0] <= 'z'));
+    return driveLike ? "./" + cleaned : cleaned;
   }
   const std::string_view rest = path.substr(volume.size());
   const std::string cleanedRest = rest.empty() ? "." : clean(rest);

@@ -4,7 +4,8 @@
 // Properties: the result equals a separate reading of the rules; cleaning it again changes
 // nothing; it is never empty, never ends in "/" unless it is "/", holds no empty or "." element
 // (unless it is "."), and no ".." after any other element nor in a rooted path. By the Windows
-// rules the same holds for what follows the volume, and the volume is the input's own.
+// rules the same holds for what follows the volume, and the volume is the input's own: a path
+// without a volume gets none, a drive-like first element staying relative behind "./".
 
 #include <cstdint>
 #include <string>
@@ -55,16 +56,18 @@ void checkWithVolume(const std::string& root, const std::string& slashed, std::s
   ref::check(root == ref::cleanWithVolume(slashed),
              "normalised with its volume as a separate reading of the rules predicts", input);
   const std::string_view volume = ref::windowsVolume(slashed);
-  // Known gap: ".." can bring a drive-like element to the front of a path without a volume
-  // ("x/../a:." becomes "a:."), which a second cleaning reads as a drive. Not yet mended.
-  const bool driveBroughtToTheFront = volume.empty() && !ref::windowsVolume(root).empty();
-  if (!driveBroughtToTheFront) {
-    ref::check(cleanVolumePath(root) == root, "cleaning with volumes is idempotent", input);
-  }
+  ref::check(cleanVolumePath(root) == root, "cleaning with volumes is idempotent", input);
   ref::check(root.find('\\') == std::string::npos, "no backslash left", input);
   ref::check(root.starts_with(volume), "the volume is kept", input);
+  ref::check(ref::windowsVolume(root) == volume, "no other volume is made", input);
   if (volume.empty()) {
-    checkClean(root, input);
+    // A drive-like first element brought to the front by cleaning stays behind "./"; the rest is
+    // clean.
+    const bool markedRelative = root.starts_with("./");
+    const std::string relative = markedRelative ? root.substr(2) : root;
+    ref::check(!markedRelative || !ref::windowsVolume(relative).empty(),
+               "\"./\" only before an element that reads as a drive", input);
+    checkClean(relative, input);
     return;
   }
   const std::string rest = root.substr(volume.size());

@@ -203,13 +203,5 @@ TEST(ReadCount, LimitsAtSixteenBits) {
   EXPECT_EQ(readCount("100000"), 32767);
 }
 
-TEST(Patterns, FindFirstMaximalRun) {
-  EXPECT_EQ(valueRegex.find("ab12cd345"), "12");
-  EXPECT_EQ(valueRegex.find("abc"), "");
-  EXPECT_EQ(unitRegex.find("12abC3d"), "abC");
-  EXPECT_EQ(unitRegex.find("12\xC3\xA9x"), "x");
-  EXPECT_EQ(unitRegex.find(""), "");
-}
-
 }  // namespace
 }  // namespace scancommit

@@ -50,6 +50,12 @@ INSTANTIATE_TEST_SUITE_P(
         windows("C:\\\\x\\.", "C:/x"),
         // A drive without a separator is the drive's current directory, as the user wrote it.
         windows("C:", "C:"), windows("C:.", "C:"), windows("C:x\\..\\..\\y", "C:../y"),
+        // A path without a volume keeps none: an element that reads as a drive, brought to the
+        // front by cleaning, stays relative behind "./".
+        windows("x\\..\\a:.", "./a:."), windows("x\\..\\a:", "./a:"),
+        windows(".\\C:\\repo", "./C:/repo"), windows("./z:", "./z:"), windows("x\\..\\ab:", "ab:"),
+        windows("x\\..\\1:", "1:"), windows("x\\..\\..\\a:", "../a:"),
+        windows("C:x\\..\\b:", "C:b:"),
         // Network shares: the server and the share are the volume.
         windows("\\\\server\\share\\repo", "//server/share/repo"),
         windows("\\\\server\\share\\..\\..\\repo", "//server/share/repo"),
@@ -68,18 +74,17 @@ INSTANTIATE_TEST_SUITE_P(
                 "D:/")));
 
 // POSIX: a backslash is an ordinary character and nothing is a volume.
-INSTANTIATE_TEST_SUITE_P(Posix, RootTable,
-                         ::testing::Values(posix("a\\b/c", "a\\b/c"),
-                                           posix("  /srv/my notes  ", "/srv/my notes"),
-                                           posix("\xC2\xA0/srv/x\xE3\x80\x80", "/srv/x"),
-                                           posix("\xE2\x80\x8A\x0B/srv/x\xC2\x85", "/srv/x"),
-                                           posix("/srv/a\xC2\xA0"
-                                                 "b",
-                                                 "/srv/a\xC2\xA0"
-                                                 "b"),
-                                           posix("C:/../x", "x"),
-                                           posix("//server/share/..", "/server"),
-                                           posix("/../x", "/x"), posix("", ".")));
+INSTANTIATE_TEST_SUITE_P(
+    Posix, RootTable,
+    ::testing::Values(posix("a\\b/c", "a\\b/c"), posix("  /srv/my notes  ", "/srv/my notes"),
+                      posix("\xC2\xA0/srv/x\xE3\x80\x80", "/srv/x"),
+                      posix("\xE2\x80\x8A\x0B/srv/x\xC2\x85", "/srv/x"),
+                      posix("/srv/a\xC2\xA0"
+                            "b",
+                            "/srv/a\xC2\xA0"
+                            "b"),
+                      posix("C:/../x", "x"), posix("x/../a:.", "a:."), posix("./C:/x", "C:/x"),
+                      posix("//server/share/..", "/server"), posix("/../x", "/x"), posix("", ".")));
 
 TEST(MillisecondsToNanoseconds, SaturatesBeyondRange) {
   EXPECT_EQ(millisecondsToNanoseconds(0), 0);
