@@ -83,8 +83,8 @@ bool isAbsolute(PathStyle style, std::string_view directory) {
     return directory.starts_with('/');
   }
   // A drive with its root ("C:\", "C:/"), or a network share ("\\server\share").
-  if (directory.size() >= 3 && std::isalpha(static_cast<unsigned char>(directory[0])) &&
-      directory[1] == ':' && isSlash(style, directory[2])) {
+  if (directory.size() >= 3 && isAsciiLetter(directory[0]) && directory[1] == ':' &&
+      isSlash(style, directory[2])) {
     return true;
   }
   return directory.size() >= 2 && isSlash(style, directory[0]) && isSlash(style, directory[1]);
