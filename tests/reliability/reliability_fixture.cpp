@@ -187,10 +187,7 @@ ProgramRun& ReliabilityTest::launch(LaunchOptions launchOptions) {
 
 FinishedRun ReliabilityTest::stop() {
   FinishedRun finished = program_->stop();
-  EXPECT_EQ(finished.output, "") << "the program wrote to standard output";
-  EXPECT_FALSE(finished.endedByItself)
-      << "the program ended by itself: " << finished.status.describe() << "\n"
-      << shown(finished.log);
+  expectStoppedWhileRunning(finished);
   return finished;
 }
 

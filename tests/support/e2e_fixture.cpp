@@ -89,10 +89,7 @@ ProgramRun& ProgramTest::start(const Environment& environment,
 
 FinishedRun ProgramTest::finish() {
   FinishedRun finished = run_->stop();
-  EXPECT_EQ(finished.output, "") << "the program wrote to standard output";
-  EXPECT_FALSE(finished.endedByItself)
-      << "the program ended by itself: " << finished.status.describe() << "\n"
-      << shown(finished.log);
+  expectStoppedWhileRunning(finished);
   EXPECT_EQ(parseLog(finished.log).beforeFirstEntry, "") << "text without an entry header:\n"
                                                          << shown(finished.log);
   return finished;
@@ -103,6 +100,13 @@ std::vector<std::vector<std::string>> passMessages(const FinishedRun& run) {
   for (auto& pass : splitPasses(run.log).passes)
     passes.push_back(std::move(pass.messages));
   return passes;
+}
+
+void expectStoppedWhileRunning(const FinishedRun& finished) {
+  EXPECT_EQ(finished.output, "") << "the program wrote to standard output";
+  EXPECT_FALSE(finished.endedByItself)
+      << "the program ended by itself: " << finished.status.describe() << "\n"
+      << shown(finished.log);
 }
 
 std::string shown(std::string_view log) {

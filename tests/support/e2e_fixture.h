@@ -84,4 +84,8 @@ std::vector<std::vector<std::string>> passMessages(const FinishedRun& run);
 // The log in a form fit for a failure message.
 std::string shown(std::string_view log);
 
+// What every run stopped by its test must show: nothing on standard output, and still running
+// when it was stopped.
+void expectStoppedWhileRunning(const FinishedRun& finished);
+
 }  // namespace scancommit::testing
