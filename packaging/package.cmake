@@ -11,10 +11,14 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME
-      "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
-  # The first thing seen on opening the zip; the rest keeps the layout of `cmake --install`.
-  install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION . COMPONENT doc)
+  # The zip's name carries the version; the folder it unpacks into does not, so that an upgrade
+  # unpacked over it keeps every task that names the programs in it working.
+  set(CPACK_ARCHIVE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_PACKAGE_FILE_NAME scancommit)
+  # The first thing seen on opening the zip, for somebody who has nothing else: the layout, how to
+  # install and try it, and links to the guides below share\doc\scancommit. The rest keeps the
+  # layout of `cmake --install`.
+  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/README.md DESTINATION . COMPONENT doc)
   include(CPack)
   return()
 endif()

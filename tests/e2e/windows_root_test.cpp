@@ -70,7 +70,9 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveRootCase{"DriveRootFromSystemFolder", "C:\\", "C:/", "C:\\", true},
                       DriveRootCase{"DriveRootForwardSlash", "C:/", "C:/", "C:\\", true},
                       DriveRootCase{"ParentsStopAtTheDriveRoot", "C:\\..\\..\\windows",
-                                    "C:/windows", "C:\\windows", false}),
+                                    "C:/windows", "C:\\windows", false},
+                      DriveRootCase{"DriveDeviceMeansItsRoot", "\\\\?\\C:", "//?/C:/",
+                                    "\\\\?\\C:\\", false}),
     [](const auto& info) { return info.param.name; });
 
 // The current directory of a process must fit MAX_PATH with a trailing backslash: a longer ROOT
