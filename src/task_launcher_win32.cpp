@@ -76,23 +76,6 @@ class Reporter {
   HANDLE log_ = nullptr;
 };
 
-std::optional<std::wstring> environmentValue(const wchar_t* name) {
-  std::vector<wchar_t> buffer(256);
-  for (;;) {
-    SetLastError(ERROR_SUCCESS);
-    const DWORD length =
-        GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-        return std::nullopt;
-      return std::wstring();
-    }
-    if (length < buffer.size())
-      return std::wstring(buffer.data(), length);
-    buffer.resize(length);
-  }
-}
-
 // The full path of this program, or nullopt with the last error set.
 std::optional<std::wstring> ownPath() {
   std::vector<wchar_t> buffer(MAX_PATH);
@@ -201,10 +184,8 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   setUnattendedErrorMode();
 
   Reporter reporter;
-  std::optional<std::string> localAppData;
-  if (const std::optional<std::wstring> value = environmentValue(L"LOCALAPPDATA"))
-    localAppData = toUtf8(*value);
-  const TaskArguments read = readTaskArguments(arguments, localAppData);
+  const TaskArguments read =
+      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
   if (read.failure) {
     return reporter.fail(kUsageFailure,
                          read.failure->message + "\r\n" + taskUsage("scancommit-task"));

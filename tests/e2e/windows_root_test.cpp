@@ -70,9 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DriveRootCase{"DriveRootFromSystemFolder", "C:\\", "C:/", "C:\\", true},
                       DriveRootCase{"DriveRootForwardSlash", "C:/", "C:/", "C:\\", true},
                       DriveRootCase{"ParentsStopAtTheDriveRoot", "C:\\..\\..\\windows",
-                                    "C:/windows", "C:\\windows", false},
-                      DriveRootCase{"DriveDeviceMeansItsRoot", "\\\\?\\C:", "//?/C:/",
-                                    "\\\\?\\C:\\", false}),
+                                    "C:/windows", "C:\\windows", false}),
     [](const auto& info) { return info.param.name; });
 
 // The current directory of a process must fit MAX_PATH with a trailing backslash: a longer ROOT
@@ -119,6 +117,17 @@ TEST_F(WindowsRootTest, DevicePathRoot) {
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(pathFromUtf8(recorded[0].cwd).lexically_normal(), work.lexically_normal());
+}
+
+// The device of a drive alone is no directory ("Bad device type" as a working directory): it
+// stands for the drive's root, as "C:\" does.
+TEST_F(WindowsRootTest, DriveDeviceMeansItsRoot) {
+  const auto all = runOnePass("\\\\?\\C:");
+  EXPECT_TRUE(holds(all, "ROOT: //?/C:/\n"));
+  auto recorded = invocations();
+  ASSERT_FALSE(recorded.empty()) << "no git ran";
+  // Wine reports the plain form of the directory; Windows may keep the device form.
+  EXPECT_TRUE(recorded[0].cwd == "C:\\" || recorded[0].cwd == "\\\\?\\C:\\") << recorded[0].cwd;
 }
 
 }  // namespace
