@@ -132,12 +132,9 @@ platform::LocalTime localTimeAt(const FILETIME& instant,
   return result;
 }
 
-bool hasConsole() {
-  return GetConsoleCP() != 0;
-}
-
 DWORD consoleChildFlags() {
-  return hasConsole() ? 0 : CREATE_NO_WINDOW;
+  // GetConsoleCP fails without a console, shown or not.
+  return GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
 }
 
 void setUnattendedErrorMode() {

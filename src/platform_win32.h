@@ -99,9 +99,6 @@ class AttributeList {
   bool initialised_ = false;
 };
 
-// Whether the process is attached to a console, shown or not.
-bool hasConsole();
-
 // The creation flag for a console program started by this process: none when this process has a
 // console, which the child then shares; otherwise CREATE_NO_WINDOW, which gives the child a
 // console without a window where the system would open a new console window for it.

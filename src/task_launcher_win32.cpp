@@ -248,8 +248,9 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
                          "cannot start " + toUtf8(committer) + ": " + systemText(created.error));
   }
   if (!created.inJob && !system.assignProcessToJobObject(job.get(), created.process.get())) {
+    const DWORD error = GetLastError();
     reporter.warn("the system refused the committer a job of the launcher's own (" +
-                  systemText(GetLastError()) +
+                  systemText(error) +
                   "); it runs without: ending the task may leave it and its Git running");
   }
   if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
