@@ -163,6 +163,15 @@ class TaskLauncher : public ::testing::Test {
     ASSERT_TRUE(git_.valid());
   }
 
+  // Terminates the launcher, which is what Task Scheduler does to end a task, and checks that the
+  // committer and its Git end with it.
+  void endTheTaskAndSeeAllEnd() {
+    ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
+    ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+    EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
+    EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+  }
+
   // The log the launcher picks when none is given.
   std::wstring defaultLog() const {
     return widePath(temp_,
@@ -184,11 +193,7 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
   ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
 
-  // What Task Scheduler does to end a task.
-  ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
-  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
-  EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
-  EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
 
   // The default log, in a folder that the launcher created, with the settings it passed on.
   const std::string log = readShared(defaultLog());
@@ -259,10 +264,7 @@ class TaskLauncherJob : public TaskLauncher, public ::testing::WithParamInterfac
 TEST_P(TaskLauncherJob, EndingTheLauncherEndsTheCommitterAndItsGit) {
   ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
-  ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
-  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
-  EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
-  EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
   EXPECT_EQ(readShared(defaultLog()).find("scancommit-task:"), std::string::npos)
       << readShared(defaultLog());
 }
