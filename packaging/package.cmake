@@ -12,9 +12,11 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
   # The zip's name carries the version; the folder it unpacks into does not, so that an upgrade
-  # unpacked over it keeps every task that names the programs in it working.
-  set(CPACK_ARCHIVE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
-  set(CPACK_PACKAGE_FILE_NAME scancommit)
+  # unpacked over it keeps every task that names the programs in it working. (The archive's top
+  # folder would be the file name; the files go below a prefix of their own instead.)
+  set(CPACK_PACKAGE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /scancommit)
   # The first thing seen on opening the zip, for somebody who has nothing else: the layout, how to
   # install and try it, and links to the guides below share\doc\scancommit. The rest keeps the
   # layout of `cmake --install`.
