@@ -300,7 +300,7 @@ namespace {
 // it (ERROR_NOT_ENOUGH_MEMORY), losing the whole entry; so a long entry goes out in pieces, never
 // between the halves of a surrogate pair.
 bool writeConsole(HANDLE console, const std::string& entry) {
-  constexpr std::size_t kLargestConsoleWrite = 16 * 1024;
+  constexpr std::size_t kLargestConsoleWrite = 16384;
   return writeUtf16InPieces(
       utf16FromUtf8(entry), kLargestConsoleWrite, [console](std::u16string_view piece) {
         const std::wstring units(piece.begin(), piece.end());
