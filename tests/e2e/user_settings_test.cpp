@@ -48,6 +48,11 @@ void PrintTo(const SettingCase& c, std::ostream* out) {
 
 enum class Scope { Repository, Global };
 
+void PrintTo(Scope scope, std::ostream* out) {
+  *out << (scope == Scope::Repository ? "the repository's configuration"
+                                      : "the global configuration");
+}
+
 using Param = std::tuple<SettingCase, Scope>;
 
 class UserSettingsTest : public RealGitTest, public ::testing::WithParamInterface<Param> {
