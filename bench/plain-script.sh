@@ -4,7 +4,7 @@
 # Usage: ROOT=DIR plain-script.sh COUNT
 cd "$ROOT" || exit 1
 for ((i = 0; i < $1; i++)); do
-  git status -s >/dev/null
+  git status -s --untracked-files=normal --no-branch >/dev/null
   git add .
   git config user.name system
   git config user.email scancommit@system.invalid

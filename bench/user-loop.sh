@@ -9,7 +9,7 @@ log() { echo "$(date +%H:%M:%S.%6N) $*" >&2; }
 
 while true; do
   log "Running at $(date -Iseconds)"
-  if ! status=$(git status -s 2>&1); then
+  if ! status=$(git status -s --untracked-files=normal --no-branch 2>&1); then
     log "Error executing git status: $status"
   elif [ -z "$status" ]; then
     log "Nothing to commit"

@@ -17,10 +17,14 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /scancommit)
-  # The first thing seen on opening the zip, for somebody who has nothing else: the layout, how to
-  # install and try it, and links to the guides below share\doc\scancommit. The rest keeps the
-  # layout of `cmake --install`.
-  install(FILES ${CMAKE_CURRENT_LIST_DIR}/windows/README.md DESTINATION . COMPONENT doc)
+  # The first things seen on opening the zip; the rest keeps the layout of `cmake --install`. The
+  # README up there links to the guides where they lie, below share/doc/scancommit.
+  include(${CMAKE_CURRENT_LIST_DIR}/relink_markdown.cmake)
+  scancommit_relink_markdown(${PROJECT_SOURCE_DIR}/README.md
+                             ${PROJECT_BINARY_DIR}/packaging/top/README.md
+                             PREFIX "${CMAKE_INSTALL_DOCDIR}/")
+  install(FILES ${PROJECT_BINARY_DIR}/packaging/top/README.md ${PROJECT_SOURCE_DIR}/LICENSE
+          DESTINATION . COMPONENT doc)
   include(CPack)
   return()
 endif()
@@ -45,8 +49,10 @@ fixed committer identity. It runs unattended and logs every pass on standard
 error.
 .
 The package includes the systemd service template scancommit@.service, which
-runs one committer per settings file /etc/scancommit/NAME.env as the system
-user scancommit.")
+runs one committer per settings file /etc/scancommit/NAME.env. Each instance
+is to run as the user who owns its repository, named in a drop-in of the
+instance; without one it runs as the system user scancommit, which Git lets
+work only in repositories set up to share with it.")
 # Debian's own names for the processors the program is built for.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -55,8 +55,12 @@ CommandResult CommitPass::runGit(const std::vector<std::string>& commandLine) {
   return {std::move(run.output), std::nullopt};
 }
 
+// The user's own configuration can change what the short format lists: status.showUntrackedFiles
+// can hide new files from it, and status.branch adds a branch line to a clean tree. The options,
+// which every Git with the short format knows, ask for what the pass needs whatever is configured:
+// untracked files listed and no branch line.
 CommandResult CommitPass::doStatus() {
-  return runGit({"git", "status", "-s"});
+  return runGit({"git", "status", "-s", "--untracked-files=normal", "--no-branch"});
 }
 
 CommandResult CommitPass::doAddAll() {

@@ -24,7 +24,8 @@ std::optional<FileIdentity> probeExecutable(const std::string& path);
 // Why a child could not be started.
 struct StartFailure {
   enum class Step {
-    WorkingDirectory,  // the working directory could not be examined or is no directory
+    WorkingDirectory,  // the working directory could not be examined, is no directory or may not
+                       // be entered
     Create,            // preparing or creating the child failed; nothing was started
   };
   Step step;

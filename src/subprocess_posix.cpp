@@ -231,8 +231,8 @@ std::optional<FileIdentity> probeExecutable(const std::string& path) {
 ChildRun runChild(const std::string& file, const std::vector<std::string>& arguments,
                   const std::string& workingDirectory) {
   ChildRun run;
-  // Examined here, so that a missing directory, or a file in its place, is reported as the
-  // working directory's fault and not as the client's.
+  // Examined here, so that a missing directory, a file in its place or a directory that may not
+  // be entered is reported as the working directory's fault and not as the client's.
   struct stat directoryInfo {};
   if (::stat(workingDirectory.c_str(), &directoryInfo) != 0) {
     run.startFailure = StartFailure{StartFailure::Step::WorkingDirectory, systemText(errno)};
@@ -240,6 +240,13 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   }
   if (!S_ISDIR(directoryInfo.st_mode)) {
     run.startFailure = StartFailure{StartFailure::Step::WorkingDirectory, systemText(ENOTDIR)};
+    return run;
+  }
+  // A directory this process may not enter (another user's, mode 0700) passes the examination
+  // above, and the child's chdir would then fail inside posix_spawn, which reports it as the
+  // start's own failure, as if the client could not be run.
+  if (::faccessat(AT_FDCWD, workingDirectory.c_str(), X_OK, AT_EACCESS) != 0) {
+    run.startFailure = StartFailure{StartFailure::Step::WorkingDirectory, systemText(errno)};
     return run;
   }
   const auto startFailed = [&run](int error) {

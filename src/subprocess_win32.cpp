@@ -102,6 +102,18 @@ std::wstring nativePath(std::string_view path) {
   return native;
 }
 
+// Attributes can be read from a directory whose access list does not let this user enter it (the
+// right to list its parent is enough), so the directory is also opened the way a process holds
+// its current directory, with the traverse right: a refusal is then reported as the directory's
+// fault and not as a failure to start the client. ERROR_SUCCESS when it may be entered.
+DWORD traverseRefusal(const std::wstring& directory) {
+  const UniqueHandle opened(CreateFileW(directory.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                        nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS,
+                                        nullptr));
+  return opened.valid() ? ERROR_SUCCESS : GetLastError();
+}
+
 }  // namespace
 
 }  // namespace scancommit::platform
@@ -187,6 +199,10 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
     run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, ERROR_DIRECTORY);
+    return run;
+  }
+  if (const DWORD refused = traverseRefusal(*directory); refused != ERROR_SUCCESS) {
+    run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, refused);
     return run;
   }
 

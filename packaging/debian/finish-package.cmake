@@ -43,13 +43,14 @@ if(failed)
   message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJCOPY} could not strip ${program}")
 endif()
 
-# Debian's documentation files: the changelog and the copyright notice.
-# Dated when the package is made, or at SOURCE_DATE_EPOCH for a reproducible package.
+# Debian's documentation files: the changelog and the copyright notice. The changelog is dated
+# when the package is made, or at SOURCE_DATE_EPOCH for a reproducible package. The copyright
+# file holds the licence in Debian's format, so the package leaves out the LICENSE beside it.
 string(TIMESTAMP SCANCOMMIT_CHANGELOG_DATE "%a, %d %b %Y %H:%M:%S +0000" UTC)
-string(TIMESTAMP SCANCOMMIT_COPYRIGHT_YEAR "%Y" UTC)
 set(CPACK_DEBIAN_PACKAGE_VERSION "${CPACK_PACKAGE_VERSION}")
 configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/changelog.in" "${docdir}/changelog" @ONLY)
-configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/copyright.in" "${docdir}/copyright" @ONLY)
+configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/copyright.in" "${docdir}/copyright" COPYONLY)
+file(REMOVE "${docdir}/LICENSE")
 # The lintian warnings that the package answers, each with its reason.
 configure_file("${CPACK_SCANCOMMIT_DEBIAN_DIR}/lintian-overrides"
                "${usr}/share/lintian/overrides/scancommit" COPYONLY)

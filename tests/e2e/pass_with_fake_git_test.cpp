@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "pass_commands.h"
 
 namespace scancommit::testing {
 namespace {
@@ -38,20 +39,17 @@ std::string shownCommand(const Invocation& invocation) {
   return commandLine(invocation);
 }
 
-const Messages kFullPass = {"status -s", "add .", "config user.name system", "config user.email",
-                            "commit -am Update"};
-
 std::vector<PassCase> passCases() {
   std::vector<PassCase> cases = {
-      {"CleanTree", {}, {"Nothing to commit\n"}, {"status -s"}},
+      {"CleanTree", {}, {"Nothing to commit\n"}, {kStatusQuery}},
       {"StatusFails",
        {{"STATUS", "e:fatal: not a git repository\\n|x:128"}},
        {"Error executing doStatus: exit status 128\n"},
-       {"status -s"}},
+       {kStatusQuery}},
       {"StatusFailsAfterReportingChanges",
        {{"STATUS", kChanged + "|x:1"}},
        {"Error executing doStatus: exit status 1\n"},
-       {"status -s"}},
+       {kStatusQuery}},
       {"StatusWritesOnlyToStandardError",
        {{"STATUS", "e:warning: something odd\\n"}},
        {"Changes detected\n", "Changes added to index: \n", "Changes committed: \n"},
@@ -67,13 +65,13 @@ std::vector<PassCase> passCases() {
       {"AddFails",
        {{"STATUS", kChanged}, {"ADD", "o:partial\\n|e:fatal: unable to index file\\n|x:1"}},
        {"Changes detected\n", "Error executing doAddAll: exit status 1\n"},
-       {"status -s", "add ."}},
+       {kStatusQuery, "add ."}},
       {"StatusListsAnUnmergedPath",
        {{"STATUS", "o: M a.txt\\nUU conflict.txt\\nAA other.txt\\n"}},
        {"Changes detected\n",
         "Error executing doAddAll: unmerged paths (conflict.txt): resolve the conflict and commit "
         "it\n"},
-       {"status -s"}},
+       {kStatusQuery}},
       {"AddWritesOutput",
        {{"STATUS", kChanged}, {"ADD", "o:add 'file.txt'\\n"}},
        {"Changes detected\n", "Changes added to index: add 'file.txt'\n\n",
@@ -84,7 +82,7 @@ std::vector<PassCase> passCases() {
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setUsername: exit status 255\n",
         "Error setting identity: exit status 255\n", "Changes committed: \n"},
-       {"status -s", "add .", "config user.name system", "commit -am Update"}},
+       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
       {"EmailFails",
        {{"STATUS", kChanged}, {"CONFIG_USER_EMAIL", "o:ignored\\n|x:3"}},
        {"Changes detected\n", "Changes added to index: \n",
@@ -96,7 +94,7 @@ std::vector<PassCase> passCases() {
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setUsername: exit status 4\n", "Error setting identity: exit status 4\n",
         "Error executing doCommitAll: exit status 128\n"},
-       {"status -s", "add .", "config user.name system", "commit -am Update"}},
+       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
       {"CommitFails",
        {{"STATUS", kChanged}, {"COMMIT", "o:nothing added to commit\\n|x:1"}},
        {"Changes detected\n", "Changes added to index: \n",
@@ -130,30 +128,30 @@ std::vector<PassCase> passCases() {
   cases.push_back({"ExitCode65535",
                    {{"STATUS", "x:65535"}},
                    {"Error executing doStatus: exit status 65535\n"},
-                   {"status -s"}});
+                   {kStatusQuery}});
   cases.push_back({"ExitCode65536",
                    {{"STATUS", "x:65536"}},
                    {"Error executing doStatus: exit status 0x10000\n"},
-                   {"status -s"}});
+                   {kStatusQuery}});
   cases.push_back({"ExitCodeOfACrash",
                    {{"STATUS", "x:3221225477"}},
                    {"Error executing doStatus: exit status 0xc0000005\n"},
-                   {"status -s"}});
+                   {kStatusQuery}});
 #else
   cases.push_back({"StatusKilled",
                    {{"STATUS", "o: M file.txt\\n|k:KILL"}},
                    {"Error executing doStatus: signal: Killed\n"},
-                   {"status -s"}});
+                   {kStatusQuery}});
   cases.push_back({"AddCrashes",
                    {{"STATUS", kChanged}, {"ADD", "k:SEGV"}},
                    {"Changes detected\n", "Error executing doAddAll: signal: Segmentation fault\n"},
-                   {"status -s", "add ."}});
+                   {kStatusQuery, "add ."}});
   cases.push_back({"UserNameKilled",
                    {{"STATUS", kChanged}, {"CONFIG_USER_NAME", "k:KILL"}},
                    {"Changes detected\n", "Changes added to index: \n",
                     "Error executing setUsername: signal: Killed\n",
                     "Error setting identity: signal: Killed\n", "Changes committed: \n"},
-                   {"status -s", "add .", "config user.name system", "commit -am Update"}});
+                   {kStatusQuery, "add .", "config user.name system", "commit -am Update"}});
   cases.push_back({"CommitTerminated",
                    {{"STATUS", kChanged}, {"COMMIT", "o:partial\\n|k:TERM"}},
                    {"Changes detected\n", "Changes added to index: \n",
@@ -188,7 +186,7 @@ TEST_P(CommitPassTest, WritesTheOutcomeAndRunsTheStepsInOrder) {
   EXPECT_EQ(commands, c.commands);
   // The next pass starts with the status query, so the pass made no invocation beyond these.
   ASSERT_GT(recorded.size(), c.commands.size());
-  EXPECT_EQ(commandLine(recorded[c.commands.size()]), "status -s");
+  EXPECT_EQ(commandLine(recorded[c.commands.size()]), kStatusQuery);
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, CommitPassTest, ::testing::ValuesIn(passCases()),
@@ -209,7 +207,7 @@ TEST_F(CommitPassInvocationTest, CommandLinesAreExactlyTheFiveOfAPass) {
   const std::string email = recorded[3].arguments[3];
   using Arguments = std::vector<std::string>;
   const std::vector<Arguments> expected = {
-      {"git", "status", "-s"},
+      {"git", "status", "-s", "--untracked-files=normal", "--no-branch"},
       {"git", "add", "."},
       {"git", "config", "user.name", "system"},
       {"git", "config", "user.email", email},

@@ -24,6 +24,26 @@ namespace {
 
 using scancommit::testing::TempDir;
 
+// The user an unprivileged check runs as, when the tests run as the superuser.
+constexpr uid_t kUnprivileged = 65534;
+
+// Whether `check` holds when run in a child process that has given up the superuser's rights for
+// kUnprivileged's.
+template <typename Check>
+bool asUnprivilegedUser(Check check) {
+  const pid_t child = ::fork();
+  if (child == 0) {
+    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivileged) == 0 &&
+                         ::setuid(kUnprivileged) == 0;
+    ::_exit(!dropped ? 2 : check() ? 0 : 1);
+  }
+  int status = 0;
+  EXPECT_GT(child, 0);
+  EXPECT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not give up the rights";
+  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
 // A child that leaves a mark in its working directory, so that a test can tell whether it ran.
 const std::vector<std::string> kLeavesAMark = {"sh", "-c", "echo ran > mark; echo out; exit 3"};
 
@@ -84,6 +104,32 @@ TEST_F(ChildStartTest, WorkingDirectoryThatIsAFile) {
   ASSERT_TRUE(run.startFailure.has_value());
   EXPECT_EQ(run.startFailure->step, StartFailure::Step::WorkingDirectory);
   EXPECT_EQ(run.startFailure->systemText, ::strerror(ENOTDIR));
+}
+
+// Another user's directory of mode 0700 can be examined but not entered: the child's chdir fails,
+// and that must read as the directory's fault, not as a client that cannot be run.
+TEST_F(ChildStartTest, WorkingDirectoryThatMayNotBeEntered) {
+  const std::filesystem::path closed = temp / "closed";
+  std::filesystem::create_directory(closed);
+  const auto refused = [&] {
+    const ChildRun run = runChild("/bin/sh", kLeavesAMark, closed.string());
+    return run.startFailure.has_value() &&
+           run.startFailure->step == StartFailure::Step::WorkingDirectory &&
+           run.startFailure->systemText == ::strerror(EACCES) && run.output.empty();
+  };
+  if (::geteuid() == 0) {
+    // The superuser enters every directory: the directory stays the superuser's, and an
+    // unprivileged user tries it.
+    ASSERT_EQ(::chmod(temp.string().c_str(), 0755), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    EXPECT_TRUE(asUnprivilegedUser(refused));
+  } else {
+    // Its owner may not enter a directory without the owner's search permission either.
+    ASSERT_EQ(::chmod(closed.c_str(), 0600), 0);
+    EXPECT_TRUE(refused());
+    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+  }
+  EXPECT_FALSE(std::filesystem::exists(closed / "mark"));
 }
 
 TEST_F(ChildStartTest, FailedReadEndsTheChildInsteadOfWaitingForEver) {
@@ -149,22 +195,9 @@ const std::vector<ModeCase> kModeCases = {
     {"NobodyMayExecute", 0644, false, false},
 };
 
-// The user an unprivileged probe runs as, when the tests run as the superuser.
-constexpr uid_t kUnprivileged = 65534;
-
 // Probes `path` in a child process that has given up the superuser's rights for kUnprivileged's.
 bool candidateForUnprivilegedOwner(const std::string& path) {
-  const pid_t child = ::fork();
-  if (child == 0) {
-    const bool dropped = ::setgroups(0, nullptr) == 0 && ::setgid(kUnprivileged) == 0 &&
-                         ::setuid(kUnprivileged) == 0;
-    ::_exit(!dropped ? 2 : probeExecutable(path).has_value() ? 0 : 1);
-  }
-  int status = 0;
-  EXPECT_GT(child, 0);
-  EXPECT_EQ(::waitpid(child, &status, 0), child);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 2) << "could not give up the rights";
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+  return asUnprivilegedUser([&] { return probeExecutable(path).has_value(); });
 }
 
 TEST(ProbeExecutable, CandidateWhenThisProcessMayExecuteIt) {

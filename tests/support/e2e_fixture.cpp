@@ -68,7 +68,9 @@ Environment ProgramTest::fakeEnvironment() const {
 ProgramRun& ProgramTest::start(const Environment& environment,
                                const std::filesystem::path& directory, ClosedStreams closed) {
   LaunchOptions options;
-  options.arguments = launcherArguments();
+  options.arguments = runner;
+  const std::vector<std::string> launcher = launcherArguments();
+  options.arguments.insert(options.arguments.end(), launcher.begin(), launcher.end());
   options.arguments.push_back(programPath().string());
   options.program = options.arguments.front();
   options.environment = environment;

@@ -73,6 +73,9 @@ class ProgramTest : public ::testing::Test {
   // When set, the program's standard input is a pipe holding this text, kept open (never at its
   // end) for the whole run.
   std::optional<std::string> inputPipe;
+  // When set, the command the program is started through, in front of any launcher: setpriv and
+  // its arguments, say, to run the program as another user.
+  std::vector<std::string> runner;
 
  private:
   std::unique_ptr<ProgramRun> run_;

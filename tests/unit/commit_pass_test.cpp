@@ -14,10 +14,13 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "pass_commands.h"
 
 namespace scancommit {
 namespace {
 
+using testing::kFullPass;
+using testing::kStatusQuery;
 using testing::LogCapture;
 using Messages = std::vector<std::string>;
 using platform::ChildRun;
@@ -157,37 +160,37 @@ std::vector<FailureCase> failureCases() {
        kAlwaysFound,
        [] { return notStarted(StartFailure::Step::WorkingDirectory, "no such file or directory"); },
        "Error executing doStatus: chdir /work/tree: no such file or directory\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"ChildNotCreated",
        kAlwaysFound,
        [] { return notStarted(StartFailure::Step::Create, "permission denied"); },
        "Error executing doStatus: fork/exec /usr/bin/git: permission denied\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"OutputNotRead",
        kAlwaysFound,
        [] { return notFollowed(RunFailure::Step::ReadOutput, "input/output error", " M a\n"); },
        "Error executing doStatus: read output of /usr/bin/git: input/output error\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"ChildNotAwaited",
        kAlwaysFound,
        [] { return notFollowed(RunFailure::Step::Wait, "no child processes", " M a\n"); },
        "Error executing doStatus: wait for /usr/bin/git: no child processes\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"EndedBySignal",
        kAlwaysFound,
        [] { return signalled("Killed", " M a\n"); },
        "Error executing doStatus: signal: Killed\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"ExitStatusWithOutput",
        kAlwaysFound,
        [] { return exited(128, "fatal: not a git repository\n"); },
        "Error executing doStatus: exit status 128\n",
-       {"status -s"}},
+       {kStatusQuery}},
       {"ExitStatusInHexadecimal",
        kAlwaysFound,
        [] { return exited(0xC0000005); },
        "Error executing doStatus: exit status 0xc0000005\n",
-       {"status -s"}},
+       {kStatusQuery}},
   };
 }
 
@@ -197,7 +200,7 @@ TEST_P(CommitPassFailureTest, EndsThePassWithTheFailureText) {
   const FailureCase& c = GetParam();
   ScriptedGit git;
   git.lookupsFound = c.lookupsFound;
-  git.scripts.emplace("status -s", c.status());
+  git.scripts.emplace(kStatusQuery, c.status());
   LogCapture log;
   CommitPass(kRoot, git).doRun();
   EXPECT_EQ(LogCapture::entries(), Messages{c.entry});
@@ -219,16 +222,14 @@ void PrintTo(const PassCase& c, std::ostream* out) {
   *out << c.name;
 }
 
-const Messages kFullPass = {"status -s", "add .", "config user.name system", "config user.email",
-                            "commit -am Update"};
 const std::string kChanged = " M file.txt\n";
 
 std::vector<PassCase> passCases() {
   return {
-      {"CleanTree", [](ScriptedGit&) {}, {"Nothing to commit\n"}, {"status -s"}},
+      {"CleanTree", [](ScriptedGit&) {}, {"Nothing to commit\n"}, {kStatusQuery}},
       {"EveryStepSucceeds",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("add .", exited(0, "add 'file.txt'\n"));
          git.scripts.emplace("config user.name system", exited(0, "ignored\n"));
          git.scripts.emplace("commit -am Update", exited(0, "[main 1a2b3c4] Update\n"));
@@ -237,43 +238,43 @@ std::vector<PassCase> passCases() {
         "Changes committed: [main 1a2b3c4] Update\n\n"},
        kFullPass},
       {"StatusOnlyOnStandardErrorCountsAsChanges",
-       [](ScriptedGit& git) { git.scripts.emplace("status -s", exited(0, "warning: odd\n")); },
+       [](ScriptedGit& git) { git.scripts.emplace(kStatusQuery, exited(0, "warning: odd\n")); },
        {"Changes detected\n", "Changes added to index: \n", "Changes committed: \n"},
        kFullPass},
       {"UnmergedPathStagesNothing",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, " M a.txt\nUU conflict.txt\nAA other.txt\n"));
+         git.scripts.emplace(kStatusQuery, exited(0, " M a.txt\nUU conflict.txt\nAA other.txt\n"));
        },
        {"Changes detected\n",
         "Error executing doAddAll: unmerged paths (conflict.txt): resolve the conflict and commit "
         "it\n"},
-       {"status -s"}},
+       {kStatusQuery}},
       {"AddFails",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("add .", exited(1, "fatal: unable to index file\n"));
        },
        {"Changes detected\n", "Error executing doAddAll: exit status 1\n"},
-       {"status -s", "add ."}},
+       {kStatusQuery, "add ."}},
       {"AddCannotStart",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("add .", notStarted(StartFailure::Step::Create, "out of memory"));
        },
        {"Changes detected\n", "Error executing doAddAll: fork/exec /usr/bin/git: out of memory\n"},
-       {"status -s", "add ."}},
+       {kStatusQuery, "add ."}},
       {"UserNameFails",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("config user.name system", exited(255, "error: could not lock\n"));
        },
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setUsername: exit status 255\n",
         "Error setting identity: exit status 255\n", "Changes committed: \n"},
-       {"status -s", "add .", "config user.name system", "commit -am Update"}},
+       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
       {"EmailFails",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("config user.email", signalled("Terminated"));
        },
        {"Changes detected\n", "Changes added to index: \n",
@@ -282,17 +283,17 @@ std::vector<PassCase> passCases() {
        kFullPass},
       {"IdentityFailsAndCommitFails",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("config user.name system", exited(4));
          git.scripts.emplace("commit -am Update", exited(128));
        },
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setUsername: exit status 4\n", "Error setting identity: exit status 4\n",
         "Error executing doCommitAll: exit status 128\n"},
-       {"status -s", "add .", "config user.name system", "commit -am Update"}},
+       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
       {"CommitFails",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("commit -am Update", exited(1, "nothing added to commit\n"));
        },
        {"Changes detected\n", "Changes added to index: \n",
@@ -300,7 +301,7 @@ std::vector<PassCase> passCases() {
        kFullPass},
       {"CommitNotAwaited",
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("commit -am Update", notFollowed(RunFailure::Step::Wait, "interrupted",
                                                               "[main 1a2b3c4]\n"));
        },
@@ -310,14 +311,14 @@ std::vector<PassCase> passCases() {
       {"ClientRemovedAfterStaging",
        // Every invocation locates the client anew, so a removal takes effect within the pass.
        [](ScriptedGit& git) {
-         git.scripts.emplace("status -s", exited(0, kChanged));
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.lookupsFound = 2;
        },
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setUsername: " + kNotFound.message + "\n",
         "Error setting identity: " + kNotFound.message + "\n",
         "Error executing doCommitAll: " + kNotFound.message + "\n"},
-       {"status -s", "add ."}},
+       {kStatusQuery, "add ."}},
   };
 }
 
@@ -369,7 +370,7 @@ TEST(SetIdentity, ReturnsAndLogsTheFailedStepOnly) {
 
 TEST(CommitPassInvocation, EveryStepRunsTheLocatedClientInTheWorkingTree) {
   ScriptedGit git;
-  git.scripts.emplace("status -s", exited(0, kChanged));
+  git.scripts.emplace(kStatusQuery, exited(0, kChanged));
   LogCapture log;
   CommitPass pass(kRoot, git);
   pass.doRun();
@@ -377,12 +378,13 @@ TEST(CommitPassInvocation, EveryStepRunsTheLocatedClientInTheWorkingTree) {
 
   using Arguments = std::vector<std::string>;
   const std::vector<Arguments> expected = {
-      {"git", "status", "-s"},
+      {"git", "status", "-s", "--untracked-files=normal", "--no-branch"},
       {"git", "add", "."},
       {"git", "config", "user.name", "system"},
       {"git", "config", "user.email", kCommitterEmail},
       {"git", "commit", "-am", "Update"},
-      {"git", "status", "-s"},  // nothing is carried over: the second pass finds a clean tree
+      // Nothing is carried over: the second pass finds a clean tree.
+      {"git", "status", "-s", "--untracked-files=normal", "--no-branch"},
   };
   ASSERT_EQ(git.invocations.size(), expected.size());
   for (std::size_t i = 0; i < expected.size(); ++i) {

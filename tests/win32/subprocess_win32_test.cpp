@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <windows.h>
+// After windows.h, which it needs.
+#include <sddl.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -283,6 +285,30 @@ TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
   const auto run = runHelper({"out:ran"}, toUtf8(L"\\\\?\\" + working));
   EXPECT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   EXPECT_EQ(run.output.str(), "ran");
+}
+
+// A directory whose access list refuses this user the traverse right: its attributes can be
+// read, but it may not be entered. That is the directory's fault, found before anything is
+// created, and not a client that cannot be started.
+TEST(WorkingDirectory, ThatMayNotBeEnteredIsRefusedAsSuch) {
+  if (underWine())
+    GTEST_SKIP() << "Wine does not enforce access lists";
+  const TempDir directory;
+  const std::wstring closed = widePath(directory, L"closed");
+  // Everyone is denied traverse (0x20) and allowed everything else; nothing is inherited.
+  PSECURITY_DESCRIPTOR descriptor = nullptr;
+  ASSERT_TRUE(ConvertStringSecurityDescriptorToSecurityDescriptorW(
+      L"D:P(D;;0x20;;;WD)(A;;FA;;;WD)", SDDL_REVISION_1, &descriptor, nullptr));
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, descriptor, FALSE};
+  const bool created = CreateDirectoryW(closed.c_str(), &attributes);
+  LocalFree(descriptor);
+  ASSERT_TRUE(created);
+
+  const auto run = runHelper({"out:ran"}, toUtf8(closed));
+  ASSERT_TRUE(run.startFailure.has_value());
+  EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::WorkingDirectory);
+  EXPECT_EQ(run.startFailure->systemText, systemText(ERROR_ACCESS_DENIED));
+  EXPECT_TRUE(run.output.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(Extensions, BatchClient,
