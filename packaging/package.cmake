@@ -11,8 +11,12 @@ set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/packages)
 
 if(WIN32)
   set(CPACK_GENERATOR ZIP)
-  set(CPACK_PACKAGE_FILE_NAME
-      "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  # The zip's name carries the version; the folder it unpacks into does not, so that an upgrade
+  # unpacked over it keeps every task that names the programs in it working. (The archive's top
+  # folder would be the file name; the files go below a prefix of their own instead.)
+  set(CPACK_PACKAGE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /scancommit)
   # The first things seen on opening the zip; the rest keeps the layout of `cmake --install`. The
   # README up there links to the guides where they lie, below share/doc/scancommit.
   include(${CMAKE_CURRENT_LIST_DIR}/relink_markdown.cmake)

@@ -70,6 +70,14 @@ bool isUncDevice(std::string_view element) {
          (element[1] == 'N' || element[1] == 'n') && (element[2] == 'C' || element[2] == 'c');
 }
 
+// Whether `volume` is a device path whose device is a drive ("//?/C:", "//./C:"). Such a device
+// is the volume itself, not a folder: the system cannot make it a working directory, while its
+// root ("//?/C:/") is the drive's root.
+bool isDriveDevice(std::string_view volume) {
+  return volume.size() == 6 && volume.starts_with("//") && (volume[2] == '?' || volume[2] == '.') &&
+         volume[3] == '/' && isAsciiLetter(volume[4]) && volume[5] == ':';
+}
+
 }  // namespace
 
 std::size_t windowsVolumeLength(std::string_view path) {
@@ -115,7 +123,8 @@ std::string cleanVolumePath(std::string_view path) {
   std::string cleaned(path.substr(0, volumeLength));
   const std::string_view rest = path.substr(volumeLength);
   if (rest.empty()) {
-    return cleaned;
+    // A drive's device alone stands for the drive's root, as "C:/" does.
+    return isDriveDevice(cleaned) ? cleaned + '/' : cleaned;
   }
   // After a share or a device the rest is rooted by construction; after a drive it may be
   // relative, and a relative rest that cleans to nothing leaves the drive alone ("C:").

@@ -36,9 +36,11 @@ std::size_t windowsVolumeLength(std::string_view path);
 
 // Cleaning that keeps a Windows volume: the volume is kept as it is written and only the rest is
 // cleaned, so ".." never climbs above the volume's root and a drive's root stays "C:/" (plain
-// cleaning would turn it into "C:", the drive's current directory). A path without a volume is
-// cleaned as cleanPath does, and stays without one: when cleaning brings an element that reads as
-// a drive to the front ("x/../a:." or "./C:/x"), "./" is kept before it ("./a:.", "./C:/x").
+// cleaning would turn it into "C:", the drive's current directory). A device path that names only
+// a drive ("//?/C:") gets the drive's root ("//?/C:/"): the device itself is no directory. A path
+// without a volume is cleaned as cleanPath does, and stays without one: when cleaning brings an
+// element that reads as a drive to the front ("x/../a:." or "./C:/x"), "./" is kept before it
+// ("./a:.", "./C:/x").
 std::string cleanVolumePath(std::string_view path);
 
 // The cleaning that `rules` ask for: cleanVolumePath where paths have volumes, cleanPath elsewhere.

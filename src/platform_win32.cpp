@@ -132,6 +132,28 @@ platform::LocalTime localTimeAt(const FILETIME& instant,
   return result;
 }
 
+DWORD consoleChildFlags() {
+  // GetConsoleCP fails without a console, shown or not.
+  return GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
+}
+
+void setUnattendedErrorMode() {
+  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
+  // mingw-w64's werapi.h does not compile (it uses types it never declares), so WerSetFlags,
+  // which KERNEL32.dll has from Windows Vista on, is looked up there, and its flag
+  // WER_FAULT_REPORTING_NO_UI written out. A missing function or a refusal leaves the system's
+  // own choice of dialog; there is nothing else to do about it.
+  using SetFlags = HRESULT(WINAPI*)(DWORD);
+  const HMODULE kernel = GetModuleHandleW(L"kernel32.dll");
+  if (kernel == nullptr)
+    return;
+  const auto setFlags =
+      reinterpret_cast<SetFlags>(reinterpret_cast<void*>(GetProcAddress(kernel, "WerSetFlags")));
+  constexpr DWORD kFaultReportingNoUi = 0x20;
+  if (setFlags != nullptr)
+    setFlags(kFaultReportingNoUi);
+}
+
 UniqueHandle openNullInput() {
   SECURITY_ATTRIBUTES inheritable{};
   inheritable.nLength = sizeof inheritable;
@@ -140,11 +162,11 @@ UniqueHandle openNullInput() {
                                   &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
 }
 
-bool ChildStartupInfo::prepare(HANDLE input, HANDLE output) {
+bool ChildStartupInfo::prepare(HANDLE input, HANDLE output, DWORD moreAttributes) {
   // Standard output and standard error are the same handle; the list names each handle once.
   inherited_[0] = input;
   inherited_[1] = output;
-  if (!attributeList_.initialise(1) ||
+  if (!attributeList_.initialise(1 + moreAttributes) ||
       !UpdateProcThreadAttribute(attributeList_.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
                                  inherited_, sizeof inherited_, nullptr, nullptr)) {
     return false;
@@ -193,11 +215,7 @@ void switchQuickEditOff() {
 // handler is installed, so interrupt, close, log-off and shutdown end the process by the system's
 // default action.
 void prepareProcess() {
-  // No system dialog may wait for a click that never comes in an unattended program: a missing
-  // drive or disk, a crash report, a file that cannot be opened. Children inherit the mode, so a
-  // Git that lacks a DLL or crashes ends with an exit code instead of waiting on a dialog.
-  SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX |
-               SEM_NOOPENFILEERRORBOX);
+  setUnattendedErrorMode();
   switchQuickEditOff();
 }
 
@@ -277,23 +295,22 @@ void pauseFor(std::int64_t nanoseconds) {
 
 namespace {
 
-// A console shows UTF-16 whatever its code page: the entry goes out as UTF-16 in one call. Only a
-// partial write makes it continue, never between the halves of a surrogate pair.
+// A console shows UTF-16 whatever its code page: the entry goes out as UTF-16. The console
+// allocates room for each call's text, and a call of millions of characters can fail for want of
+// it (ERROR_NOT_ENOUGH_MEMORY), losing the whole entry; so a long entry goes out in pieces, never
+// between the halves of a surrogate pair.
 bool writeConsole(HANDLE console, const std::string& entry) {
-  const std::u16string text = utf16FromUtf8(entry);
-  std::u16string_view rest = text;
-  while (!rest.empty()) {
-    constexpr std::size_t kLargestWrite = 1u << 30;
-    const std::size_t length = utf16CutLength(rest, kLargestWrite);
-    const std::wstring units(rest.begin(), rest.begin() + static_cast<std::ptrdiff_t>(length));
-    DWORD done = 0;
-    if (!WriteConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &done, nullptr) ||
-        done == 0) {
-      return false;
-    }
-    rest.remove_prefix(std::min<std::size_t>(done, rest.size()));
-  }
-  return true;
+  constexpr std::size_t kLargestConsoleWrite = 16384;
+  return writeUtf16InPieces(
+      utf16FromUtf8(entry), kLargestConsoleWrite, [console](std::u16string_view piece) {
+        const std::wstring units(piece.begin(), piece.end());
+        DWORD done = 0;
+        if (!WriteConsoleW(console, units.data(), static_cast<DWORD>(units.size()), &done,
+                           nullptr)) {
+          return std::size_t{0};
+        }
+        return static_cast<std::size_t>(done);
+      });
 }
 
 // Files and pipes get the entry's exact bytes.

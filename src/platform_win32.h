@@ -99,6 +99,17 @@ class AttributeList {
   bool initialised_ = false;
 };
 
+// The creation flag for a console program started by this process: none when this process has a
+// console, which the child then shares; otherwise CREATE_NO_WINDOW, which gives the child a
+// console without a window where the system would open a new console window for it.
+DWORD consoleChildFlags();
+
+// No system dialog may wait for a click that never comes in a program that runs unattended: for a
+// missing drive or disk or a file that cannot be opened, the call fails instead; children inherit
+// that. A crash is left to Windows Error Reporting, which keeps its report and dump, with its
+// dialog switched off for this process (that setting is not inherited).
+void setUnattendedErrorMode();
+
 // An inheritable handle on the null device for reading: a child's standard input that gives end
 // of input at once. Invalid, with the last error set, when the device cannot be opened.
 UniqueHandle openNullInput();
@@ -114,9 +125,11 @@ class ChildStartupInfo {
   ChildStartupInfo(const ChildStartupInfo&) = delete;
   ChildStartupInfo& operator=(const ChildStartupInfo&) = delete;
 
-  // False with the last error set when the handle list cannot be made.
-  bool prepare(HANDLE input, HANDLE output);
+  // False with the last error set when the handle list cannot be made. The attribute list has room
+  // for `moreAttributes` more, which the caller adds to attributeList().
+  bool prepare(HANDLE input, HANDLE output, DWORD moreAttributes = 0);
   STARTUPINFOW* get() { return &startup_.StartupInfo; }
+  LPPROC_THREAD_ATTRIBUTE_LIST attributeList() { return attributeList_.get(); }
 
  private:
   // The attribute list refers to this array until the list is deleted, so the array is declared

@@ -114,11 +114,6 @@ DWORD traverseRefusal(const std::wstring& directory) {
   return opened.valid() ? ERROR_SUCCESS : GetLastError();
 }
 
-// Whether the program is attached to a console, shown or not.
-bool hasConsole() {
-  return GetConsoleCP() != 0;
-}
-
 }  // namespace
 
 }  // namespace scancommit::platform
@@ -275,7 +270,7 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   // would open a console window of its own, every time. CREATE_NO_WINDOW gives it a console
   // without a window instead, which the programs Git starts in turn share. A committer with a
   // console lets Git share that one, as any console program does.
-  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | (hasConsole() ? 0 : CREATE_NO_WINDOW);
+  const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | consoleChildFlags();
   PROCESS_INFORMATION created{};
   const BOOL started =
       CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags, nullptr,

@@ -1,10 +1,54 @@
 #include "task_arguments.h"
 
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "clean_path.h"
+#include "settings.h"
+
 namespace scancommit {
 
 namespace {
 
 constexpr std::string_view kSeparators = "\\/";
+constexpr std::array<std::string_view, 3> kArgumentNames = {"REPOSITORY", "INTERVAL", "LOGFILE"};
+
+// 32-bit FNV-1a: short, stable across builds and systems, and plenty to tell apart the few
+// repositories of one user that share a folder name.
+std::uint32_t pathHash(std::string_view path) {
+  std::uint32_t hash = 2166136261u;
+  for (const char c : path) {
+    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+    hash ^= static_cast<unsigned char>(folded);
+    hash *= 16777619u;
+  }
+  return hash;
+}
+
+std::string hexDigits(std::uint32_t value) {
+  constexpr std::string_view kDigits = "0123456789abcdef";
+  std::string digits(8, '0');
+  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, value >>= 4)
+    *digit = kDigits[value & 0xF];
+  return digits;
+}
+
+std::optional<Failure> quoteFailure(const std::vector<std::string>& arguments) {
+  for (std::size_t index = 0; index < arguments.size(); ++index) {
+    if (arguments[index].find('"') == std::string::npos)
+      continue;
+    const std::string_view name =
+        index < kArgumentNames.size() ? kArgumentNames[index] : "an argument";
+    return Failure{
+        std::string(name) +
+        " holds a double quote, which no Windows path can hold: " + arguments[index] +
+        "\r\nA backslash right before a closing quote, as in \"C:\\My Notes\\\", makes the quote "
+        "part of the argument, along with what follows up to the next quote. Leave that "
+        "backslash out (\"C:\\My Notes\"), or double it (\"D:\\\\\")."};
+  }
+  return std::nullopt;
+}
 
 }  // namespace
 
@@ -13,24 +57,41 @@ std::string taskUsage(std::string_view program) {
 }
 
 std::string taskLogName(std::string_view repository) {
-  const std::size_t end = repository.find_last_not_of(kSeparators);
-  if (end == std::string_view::npos)
-    return "scancommit";
-  std::string_view trimmed = repository.substr(0, end + 1);
-  const std::size_t separator = trimmed.find_last_of(kSeparators);
-  std::string_view name =
-      separator == std::string_view::npos ? trimmed : trimmed.substr(separator + 1);
-  // "D:" alone names the drive's current folder, "D:notes" a folder below it.
-  if (name.size() >= 2 && name[1] == ':')
-    name.remove_prefix(2);
+  const std::string root = normaliseRoot(repository, windowsPathRules());
+  const std::size_t volume = windowsVolumeLength(root);
+  const std::size_t separator = root.find_last_of('/');
+  std::string_view name = root;
+  name.remove_prefix(separator == std::string::npos || separator < volume ? volume : separator + 1);
   if (name.empty() || name == "." || name == "..")
-    return "scancommit";
-  return std::string(name);
+    name = "scancommit";
+  return std::string(name) + "-" + hexDigits(pathHash(root));
+}
+
+std::vector<std::string> taskLogFolders(std::string_view logFile) {
+  std::string slashed(logFile);
+  std::replace(slashed.begin(), slashed.end(), '\\', '/');
+  const std::size_t volume = windowsVolumeLength(slashed);
+  std::vector<std::string> folders;
+  std::size_t end = slashed.find_last_of('/');
+  while (end != std::string::npos) {
+    // A run of separators ends the folder before it.
+    while (end > 0 && slashed[end - 1] == '/')
+      --end;
+    if (end <= volume)
+      break;
+    folders.emplace_back(logFile.substr(0, end));
+    end = slashed.find_last_of('/', end - 1);
+  }
+  return folders;
 }
 
 TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
                                 const std::optional<std::string>& localAppData) {
   TaskArguments result;
+  if (std::optional<Failure> quote = quoteFailure(arguments)) {
+    result.failure = std::move(quote);
+    return result;
+  }
   if (arguments.empty() || arguments.size() > 3 || arguments[0].empty()) {
     result.failure = Failure{"expected a repository, optionally an interval and a log file"};
     return result;
@@ -47,10 +108,9 @@ TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
     result.failure = Failure{"LOCALAPPDATA is not set: name the log file as third argument"};
     return result;
   }
-  std::string folder = *localAppData;
-  if (folder.find_last_of(kSeparators) != folder.size() - 1)
-    folder += '\\';
-  settings.logFile = folder + "scancommit\\" + taskLogName(settings.repository) + ".log";
+  const std::size_t folderEnd = localAppData->find_last_not_of(kSeparators);
+  const std::string folder = localAppData->substr(0, folderEnd + 1);
+  settings.logFile = folder + "\\scancommit\\" + taskLogName(settings.repository) + ".log";
   return result;
 }
 

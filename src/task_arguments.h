@@ -32,13 +32,22 @@ struct TaskArguments {
 std::string taskUsage(std::string_view program);
 
 // Reads the arguments after the program name. `localAppData` is the value of LOCALAPPDATA, needed
-// only when no LOGFILE is given: the log is then LOCALAPPDATA\scancommit\NAME.log.
+// only when no LOGFILE is given: the log is then LOCALAPPDATA\scancommit\NAME.log. An argument
+// that holds a double quote is refused: no Windows path can hold one, and the quote is what is
+// left of a path written as "C:\My Notes\", whose last backslash made the closing quote part of
+// the argument.
 TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
                                 const std::optional<std::string>& localAppData);
 
-// The name of the default log file, without ".log": the repository's last folder name, trailing
-// separators ignored, or "scancommit" when the path names no folder (a drive or its root, or only
-// separators).
+// The name of the default log file, without ".log": the last folder name of the repository as the
+// committer will use it (ROOT normalised by the Windows rules), or "scancommit" when that names no
+// folder (a drive or its root); then "-" and eight hexadecimal digits of a hash of that whole
+// path, letters A to Z in either case alike, so that two repositories with the same folder name
+// get logs of their own.
 std::string taskLogName(std::string_view repository);
+
+// The folders of the log file's path that may have to be created, innermost first: every folder
+// below the path's volume (a drive, a share, a device path), none of the volume itself.
+std::vector<std::string> taskLogFolders(std::string_view logFile);
 
 }  // namespace scancommit

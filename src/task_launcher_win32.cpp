@@ -1,6 +1,5 @@
-// scancommit-task.exe: starts the scancommit.exe beside it for Task Scheduler, with ROOT and
-// SCAN_INTERVAL from its arguments and the log appended to a file, and ties the life of the
-// committer, and of every Git it runs, to its own.
+// scancommit-task.exe: starts the scancommit.exe beside it for Task Scheduler (see
+// task_launcher_win32.h).
 //
 //   scancommit-task REPOSITORY [INTERVAL [LOGFILE]]
 //
@@ -11,27 +10,33 @@
 // launcher returning), the system closes the handle, and scancommit.exe and every Git it started
 // end at once: a process that a member starts is a member too.
 //
-// scancommit.exe is created suspended and resumed only once it is in the job, so it runs no
-// instruction outside it. Ending the launcher in the instant between the two leaves a suspended
-// scancommit.exe that never runs: it commits nothing, and its log handle keeps the log open until
-// it is ended from Task Manager.
+// From Windows 10 on, scancommit.exe is created inside the job (PROC_THREAD_ATTRIBUTE_JOB_LIST).
+// Older systems do not know that attribute: there it is created suspended, put into the job and
+// only then resumed, so it runs no instruction outside the job; ending the launcher in the instant
+// between the two leaves a suspended scancommit.exe that never runs, holding the log open until it
+// is ended from Task Manager.
+//
+// A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
+// it). The committer then runs without it, after a warning in the log: ending the task ends the
+// launcher alone, and the committer only where an outer job, such as the task's own, holds it.
 
-#include <windows.h>
+#include "task_launcher_win32.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "platform.h"
 #include "platform_win32.h"
 #include "task_arguments.h"
 #include "windows_command_line.h"
 
-namespace {
+namespace scancommit::win32 {
 
-using namespace scancommit;
-using namespace scancommit::win32;
+namespace {
 
 constexpr int kUsageFailure = 2;
 constexpr int kStartFailure = 1;
@@ -48,38 +53,28 @@ void writeText(HANDLE handle, std::string_view text) {
   }
 }
 
-// Reports a failure of the launcher on its standard error and, once it is open, in the log: a task
+// Reports a failure or a warning of the launcher on its standard error (through the program's
+// own writer, so that a console shows every character) and, once it is open, in the log: a task
 // usually has no console, and the log is where its user looks.
 class Reporter {
  public:
   void setLog(HANDLE log) { log_ = log; }
   int fail(int status, const std::string& message) const {
-    const std::string line = "scancommit-task: " + message + "\r\n";
-    writeText(GetStdHandle(STD_ERROR_HANDLE), line);
-    writeText(log_, line);
+    report(message);
     return status;
   }
+  void warn(const std::string& message) const { report("warning: " + message); }
 
  private:
+  void report(const std::string& message) const {
+    const std::string line = "scancommit-task: " + message + "\r\n";
+    const std::array<std::string_view, 1> pieces = {line};
+    platform::writeStandardError(pieces);
+    writeText(log_, line);
+  }
+
   HANDLE log_ = nullptr;
 };
-
-std::optional<std::wstring> environmentValue(const wchar_t* name) {
-  std::vector<wchar_t> buffer(256);
-  for (;;) {
-    SetLastError(ERROR_SUCCESS);
-    const DWORD length =
-        GetEnvironmentVariableW(name, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0) {
-      if (GetLastError() == ERROR_ENVVAR_NOT_FOUND)
-        return std::nullopt;
-      return std::wstring();
-    }
-    if (length < buffer.size())
-      return std::wstring(buffer.data(), length);
-    buffer.resize(length);
-  }
-}
 
 // The full path of this program, or nullopt with the last error set.
 std::optional<std::wstring> ownPath() {
@@ -100,16 +95,17 @@ std::wstring parentOf(const std::wstring& path) {
   return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
 }
 
-// Creates `directory` and every missing folder above it; false with the last error set when one
-// cannot be created.
-bool createDirectories(const std::wstring& directory) {
+// Creates the missing folders of the log's path, up to its volume; false with the last error set
+// when one cannot be created.
+bool createLogFolders(const std::string& logFile) {
   // The missing folders, innermost first, up to the first one that exists.
   std::vector<std::wstring> missing;
-  for (std::wstring folder = directory; !folder.empty(); folder = parentOf(folder)) {
-    const DWORD attributes = GetFileAttributesW(folder.c_str());
+  for (const std::string& folder : taskLogFolders(logFile)) {
+    std::wstring wide = toWide(folder);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
     if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
       break;
-    missing.push_back(folder);
+    missing.push_back(std::move(wide));
   }
   for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
     if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
@@ -133,16 +129,63 @@ UniqueHandle createKillOnCloseJob() {
   return job;
 }
 
-int run(const std::vector<std::string>& arguments) {
-  // The launcher runs unattended: no system dialog may wait for somebody to click it away.
-  // scancommit.exe and its Git children inherit this mode.
-  SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX);
+// The committer as created: suspended, and inside the job when that was given at its creation.
+struct CreatedCommitter {
+  UniqueHandle process;
+  UniqueHandle thread;
+  bool inJob = false;
+  DWORD error = ERROR_SUCCESS;  // why it could not be created
+};
+
+// Creates `committer` suspended, with `input` as its standard input and `log` as its standard
+// output and error; inside `job` from its creation when `job` is given and the system can do that.
+CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
+                                 HANDLE job, const LauncherSystem& system) {
+  CreatedCommitter created;
+  ChildStartupInfo startup;
+  if (!startup.prepare(input, log, job != nullptr ? 1 : 0)) {
+    created.error = GetLastError();
+    return created;
+  }
+  // The attribute list refers to this array until the process is created.
+  std::array<HANDLE, 1> jobs = {job};
+  // Windows before 10 refuses the attribute (ERROR_NOT_SUPPORTED); the caller then assigns.
+  const bool jobAtCreation =
+      job != nullptr &&
+      system.updateProcThreadAttribute(startup.attributeList(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
+                                       jobs.data(), sizeof jobs, nullptr, nullptr);
+
+  const std::wstring line = toWide(windowsCommandLine({toUtf8(committer)}));
+  std::vector<wchar_t> lineBuffer(line.begin(), line.end());
+  lineBuffer.push_back(L'\0');
+  // A launcher without a console (started detached) gives the committer a console without a
+  // window, as the committer does for Git; with one, the committer shares it.
+  const DWORD flags = CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | consoleChildFlags();
+  PROCESS_INFORMATION information{};
+  if (!system.createProcess(committer.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags,
+                            nullptr, nullptr, startup.get(), &information)) {
+    created.error = GetLastError();
+    created.inJob = jobAtCreation;
+    return created;
+  }
+  created.process.reset(information.hProcess);
+  created.thread.reset(information.hThread);
+  // Whether the system honoured the attribute, rather than trusting that it did.
+  BOOL member = FALSE;
+  created.inJob =
+      jobAtCreation && IsProcessInJob(created.process.get(), job, &member) && member != FALSE;
+  return created;
+}
+
+}  // namespace
+
+int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
+  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode.
+  setUnattendedErrorMode();
 
   Reporter reporter;
-  std::optional<std::string> localAppData;
-  if (const std::optional<std::wstring> value = environmentValue(L"LOCALAPPDATA"))
-    localAppData = toUtf8(*value);
-  const TaskArguments read = readTaskArguments(arguments, localAppData);
+  const TaskArguments read =
+      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
   if (read.failure) {
     return reporter.fail(kUsageFailure,
                          read.failure->message + "\r\n" + taskUsage("scancommit-task"));
@@ -158,16 +201,15 @@ int run(const std::vector<std::string>& arguments) {
   // The log is opened for appending only, so that every write lands at its end, also when the file
   // is written by another program at the same time. Other programs may read, rename or delete it
   // while it is open. It is inheritable because the committer gets it as its standard error; the
-  // handle list below keeps it from every other child.
-  const std::wstring logFile = toWide(settings.logFile);
-  if (!createDirectories(parentOf(logFile))) {
+  // handle list keeps it from every other child.
+  if (!createLogFolders(settings.logFile)) {
     return reporter.fail(kStartFailure, "cannot create the folder of " + settings.logFile + ": " +
                                             systemText(GetLastError()));
   }
   SECURITY_ATTRIBUTES inheritable{};
   inheritable.nLength = sizeof inheritable;
   inheritable.bInheritHandle = TRUE;
-  const UniqueHandle log(CreateFileW(logFile.c_str(), FILE_APPEND_DATA,
+  const UniqueHandle log(CreateFileW(toWide(settings.logFile).c_str(), FILE_APPEND_DATA,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      &inheritable, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
   if (!log.valid()) {
@@ -194,48 +236,38 @@ int run(const std::vector<std::string>& arguments) {
   }
 
   // The committer never writes to standard output; were it to, that would belong in the log too.
-  ChildStartupInfo startup;
-  if (!startup.prepare(nullInput.get(), log.get())) {
-    return reporter.fail(kStartFailure,
-                         "cannot prepare the committer's handles: " + systemText(GetLastError()));
+  CreatedCommitter created =
+      createCommitter(committer, nullInput.get(), log.get(), job.get(), system);
+  if (created.error != ERROR_SUCCESS && created.inJob) {
+    // A job that cannot nest where the launcher runs fails the creation itself: try once more
+    // without it, and let the assignment below report the refusal.
+    created = createCommitter(committer, nullInput.get(), log.get(), nullptr, system);
   }
-
-  const std::wstring line = toWide(windowsCommandLine({toUtf8(committer)}));
-  std::vector<wchar_t> lineBuffer(line.begin(), line.end());
-  lineBuffer.push_back(L'\0');
-  PROCESS_INFORMATION created{};
-  if (!CreateProcessW(committer.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE,
-                      CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT, nullptr, nullptr,
-                      startup.get(), &created)) {
+  if (created.error != ERROR_SUCCESS) {
     return reporter.fail(kStartFailure,
-                         "cannot start " + toUtf8(committer) + ": " + systemText(GetLastError()));
+                         "cannot start " + toUtf8(committer) + ": " + systemText(created.error));
   }
-  const UniqueHandle process(created.hProcess);
-  const UniqueHandle thread(created.hThread);
-  if (!AssignProcessToJobObject(job.get(), process.get()) ||
-      ResumeThread(thread.get()) == static_cast<DWORD>(-1)) {
+  if (!created.inJob && !system.assignProcessToJobObject(job.get(), created.process.get())) {
     const DWORD error = GetLastError();
-    TerminateProcess(process.get(), kStartFailure);
-    return reporter.fail(kStartFailure,
-                         "cannot start the committer in its job: " + systemText(error));
+    reporter.warn("the system refused the committer a job of the launcher's own (" +
+                  systemText(error) +
+                  "); it runs without: ending the task may leave it and its Git running");
+  }
+  if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(created.process.get(), kStartFailure);
+    return reporter.fail(kStartFailure, "cannot resume the committer: " + systemText(error));
   }
 
   // The launcher lives as long as the committer; when the committer has ended, leaving here closes
   // the job, which ends any Git the committer left behind.
   DWORD exitCode = 0;
-  if (WaitForSingleObject(process.get(), INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(process.get(), &exitCode)) {
+  if (WaitForSingleObject(created.process.get(), INFINITE) != WAIT_OBJECT_0 ||
+      !GetExitCodeProcess(created.process.get(), &exitCode)) {
     return reporter.fail(kStartFailure,
                          "cannot wait for the committer: " + systemText(GetLastError()));
   }
   return static_cast<int>(exitCode);
 }
 
-}  // namespace
-
-int wmain(int argc, wchar_t** argv) {
-  std::vector<std::string> arguments;
-  for (int index = 1; index < argc; ++index)
-    arguments.push_back(toUtf8(argv[index]));
-  return run(arguments);
-}
+}  // namespace scancommit::win32

@@ -1,5 +1,7 @@
 #include "utf16.h"
 
+#include <algorithm>
+
 namespace scancommit {
 
 namespace {
@@ -109,6 +111,18 @@ std::size_t utf16CutLength(std::u16string_view text, std::size_t limit) {
     return limit - 1;
   }
   return limit;
+}
+
+bool writeUtf16InPieces(std::u16string_view text, std::size_t limit,
+                        const std::function<std::size_t(std::u16string_view)>& write) {
+  while (!text.empty()) {
+    const std::size_t taken = write(text.substr(0, utf16CutLength(text, limit)));
+    if (taken == 0) {
+      return false;
+    }
+    text.remove_prefix(std::min(taken, text.size()));
+  }
+  return true;
 }
 
 }  // namespace scancommit

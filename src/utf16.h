@@ -4,6 +4,7 @@
 // so it is the same on every host.
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -19,5 +20,11 @@ std::u16string utf16FromUtf8(std::string_view utf8);
 // surrogate pair. At least 1 when `limit` and `text` are not empty, so that a writer always makes
 // progress.
 std::size_t utf16CutLength(std::u16string_view text, std::size_t limit);
+
+// Hands `text` to `write` in pieces of at most `limit` code units, none ending between the halves
+// of a surrogate pair. `write` returns how many units of its piece it took, 0 for a failure; after
+// a partial write the rest follows. False when a write failed.
+bool writeUtf16InPieces(std::u16string_view text, std::size_t limit,
+                        const std::function<std::size_t(std::u16string_view)>& write);
 
 }  // namespace scancommit

@@ -119,5 +119,16 @@ TEST_F(WindowsRootTest, DevicePathRoot) {
   EXPECT_EQ(pathFromUtf8(recorded[0].cwd).lexically_normal(), work.lexically_normal());
 }
 
+// The device of a drive alone is no directory ("Bad device type" as a working directory): it
+// stands for the drive's root, as "C:\" does.
+TEST_F(WindowsRootTest, DriveDeviceMeansItsRoot) {
+  const auto all = runOnePass("\\\\?\\C:");
+  EXPECT_TRUE(holds(all, "ROOT: //?/C:/\n"));
+  auto recorded = invocations();
+  ASSERT_FALSE(recorded.empty()) << "no git ran";
+  // Wine reports the plain form of the directory; Windows may keep the device form.
+  EXPECT_TRUE(recorded[0].cwd == "C:\\" || recorded[0].cwd == "\\\\?\\C:\\") << recorded[0].cwd;
+}
+
 }  // namespace
 }  // namespace scancommit::testing

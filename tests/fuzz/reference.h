@@ -187,7 +187,14 @@ inline std::string cleanWithVolume(std::string_view path) {
     return driveLike ? "./" + cleaned : cleaned;
   }
   const std::string_view rest = path.substr(volume.size());
-  const std::string cleanedRest = rest.empty() ? "." : clean(rest);
+  if (rest.empty()) {
+    // "//?/C:" and "//./C:" name the drive's device, whose root is meant.
+    const std::vector<std::string_view> parts = split(volume.substr(2), '/');
+    const bool driveDevice = parts.size() == 2 && (parts[0] == "?" || parts[0] == ".") &&
+                             windowsVolume(parts[1]) == parts[1] && parts[1].size() == 2;
+    return std::string(volume) + (driveDevice ? "/" : "");
+  }
+  const std::string cleanedRest = clean(rest);
   return std::string(volume) + (cleanedRest == "." ? "" : cleanedRest);
 }
 

@@ -25,9 +25,9 @@ TEST(VolumeLength, MarksWhereTheVolumeEnds) {
 
 // What the volume rules keep is itself clean: a second cleaning changes nothing.
 TEST(CleanVolumePath, IsIdempotent) {
-  for (const char* path :
-       {"C:/", "C:", "C:../x", "//server/share/", "//server", "//?/C:/a/../b", "//?/UNC/s/sh/../x",
-        "//", "///x/..", "a/../..", "D:/../../..", "x/../a:.", "./C:/x", "./a:", ".//a:/"}) {
+  for (const char* path : {"C:/", "C:", "C:../x", "//server/share/", "//server", "//?/C:/a/../b",
+                           "//?/C:", "//?/UNC/s/sh/../x", "//", "///x/..", "a/../..", "D:/../../..",
+                           "x/../a:.", "./C:/x", "./a:", ".//a:/"}) {
     const std::string once = cleanVolumePath(path);
     EXPECT_EQ(cleanVolumePath(once), once) << path;
   }

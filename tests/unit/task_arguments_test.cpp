@@ -11,7 +11,7 @@ namespace {
 
 struct LogNameCase {
   std::string repository;
-  std::string expected;
+  std::string folder;  // what the name starts with, before "-" and the hash
 };
 
 void PrintTo(const LogNameCase& c, std::ostream* os) {
@@ -20,8 +20,13 @@ void PrintTo(const LogNameCase& c, std::ostream* os) {
 
 class TaskLogNameTable : public ::testing::TestWithParam<LogNameCase> {};
 
-TEST_P(TaskLogNameTable, IsTheLastFolderName) {
-  EXPECT_EQ(taskLogName(GetParam().repository), GetParam().expected);
+TEST_P(TaskLogNameTable, StartsWithTheLastFolderName) {
+  const std::string name = taskLogName(GetParam().repository);
+  ASSERT_EQ(name.size(), GetParam().folder.size() + 9) << name;
+  EXPECT_EQ(name.substr(0, GetParam().folder.size() + 1), GetParam().folder + "-");
+  EXPECT_EQ(name.find_first_not_of("0123456789abcdef", GetParam().folder.size() + 1),
+            std::string::npos)
+      << name;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -33,8 +38,64 @@ INSTANTIATE_TEST_SUITE_P(
                       LogNameCase{"\\\\server\\share\\repo", "repo"}, LogNameCase{"notes", "notes"},
                       LogNameCase{"D:notes", "notes"}, LogNameCase{"D:", "scancommit"},
                       LogNameCase{"D:\\", "scancommit"}, LogNameCase{"\\", "scancommit"},
+                      LogNameCase{"\\\\server\\share", "scancommit"},
+                      LogNameCase{"\\\\?\\C:", "scancommit"}, LogNameCase{"\\\\?\\C:\\x", "x"},
                       LogNameCase{"C:\\repo\\..", "scancommit"},
                       LogNameCase{"C:\\Users\\\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}));
+
+std::string asciiLower(std::string text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z')
+      c = static_cast<char>(c - 'A' + 'a');
+  }
+  return text;
+}
+
+// The hash is of the path as the committer uses it: spellings of one path share a log (file names
+// on Windows ignore case, so "Notes-..." is the same file as "notes-..."), and two folders of the
+// same name do not.
+TEST(TaskLogName, OneLogPerRepository) {
+  const std::string notes = taskLogName("C:\\Users\\alice\\notes");
+  for (const char* sameFolder : {"C:/Users/alice/notes/", " C:\\Users\\alice\\.\\notes ",
+                                 "c:\\users\\ALICE\\Notes", "C:\\Users\\bob\\..\\alice\\notes"}) {
+    EXPECT_EQ(asciiLower(taskLogName(sameFolder)), notes) << sameFolder;
+  }
+  EXPECT_NE(taskLogName("C:\\dir"), taskLogName("C:\\x\\dir"));
+  EXPECT_NE(taskLogName("C:\\"), taskLogName("D:\\"));
+  // The name must not change from one version to the next, or an upgrade moves the log.
+  EXPECT_EQ(notes, "notes-87893d3e");
+}
+
+struct LogFoldersCase {
+  std::string logFile;
+  std::vector<std::string> folders;
+};
+
+void PrintTo(const LogFoldersCase& c, std::ostream* os) {
+  *os << "[" << c.logFile << "]";
+}
+
+class TaskLogFoldersTable : public ::testing::TestWithParam<LogFoldersCase> {};
+
+TEST_P(TaskLogFoldersTable, StopAtTheVolume) {
+  EXPECT_EQ(taskLogFolders(GetParam().logFile), GetParam().folders);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, TaskLogFoldersTable,
+    ::testing::Values(
+        LogFoldersCase{"C:\\logs\\a\\notes.log", {"C:\\logs\\a", "C:\\logs"}},
+        LogFoldersCase{"C:\\notes.log", {}}, LogFoldersCase{"C:notes.log", {}},
+        LogFoldersCase{"C:logs\\notes.log", {"C:logs"}},
+        LogFoldersCase{"\\\\?\\C:\\logs\\a\\notes.log", {"\\\\?\\C:\\logs\\a", "\\\\?\\C:\\logs"}},
+        LogFoldersCase{"\\\\?\\C:\\notes.log", {}},
+        LogFoldersCase{"\\\\?\\UNC\\server\\share\\logs\\notes.log",
+                       {"\\\\?\\UNC\\server\\share\\logs"}},
+        LogFoldersCase{"\\\\server\\share\\logs\\notes.log", {"\\\\server\\share\\logs"}},
+        LogFoldersCase{"\\logs\\notes.log", {"\\logs"}},
+        LogFoldersCase{"logs/a/notes.log", {"logs/a", "logs"}},
+        LogFoldersCase{"C:\\logs\\\\a\\/notes.log", {"C:\\logs\\\\a", "C:\\logs"}},
+        LogFoldersCase{"notes.log", {}}));
 
 const std::optional<std::string> kLocalAppData = "C:\\Users\\alice\\AppData\\Local";
 
@@ -43,7 +104,8 @@ TEST(TaskArguments, RepositoryAloneLogsBelowLocalAppData) {
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.repository, "C:\\Users\\alice\\notes");
   EXPECT_EQ(read.settings.interval, std::nullopt);
-  EXPECT_EQ(read.settings.logFile, "C:\\Users\\alice\\AppData\\Local\\scancommit\\notes.log");
+  EXPECT_EQ(read.settings.logFile,
+            "C:\\Users\\alice\\AppData\\Local\\scancommit\\notes-87893d3e.log");
 }
 
 TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
@@ -56,10 +118,26 @@ TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
 }
 
 TEST(TaskArguments, EmptyIntervalOrLogFileCountsAsLeftOut) {
-  const TaskArguments read = readTaskArguments({"C:\\notes", "", ""}, std::string("C:\\Local\\"));
+  const TaskArguments read = readTaskArguments({"C:\\notes", "", ""}, kLocalAppData);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.interval, std::nullopt);
-  EXPECT_EQ(read.settings.logFile, "C:\\Local\\scancommit\\notes.log");
+  EXPECT_EQ(read.settings.logFile,
+            "C:\\Users\\alice\\AppData\\Local\\scancommit\\" + taskLogName("C:\\notes") + ".log");
+}
+
+// One separator between LOCALAPPDATA and the launcher's folder, however the variable ends.
+TEST(TaskArguments, DefaultLogFolderJoinsLocalAppDataOnce) {
+  const std::string log = "\\scancommit\\" + taskLogName("C:\\notes") + ".log";
+  for (const auto& [localAppData, expected] :
+       {std::pair<std::string, std::string>{"C:\\Local", "C:\\Local" + log},
+        {"C:\\Local\\", "C:\\Local" + log},
+        {"C:\\Local\\\\", "C:\\Local" + log},
+        {"C:/Local/", "C:/Local" + log},
+        {"\\", log}}) {
+    const TaskArguments read = readTaskArguments({"C:\\notes"}, localAppData);
+    ASSERT_FALSE(read.failure) << localAppData;
+    EXPECT_EQ(read.settings.logFile, expected) << localAppData;
+  }
 }
 
 TEST(TaskArguments, RefusesWhatItCannotUse) {
@@ -68,6 +146,27 @@ TEST(TaskArguments, RefusesWhatItCannotUse) {
   for (const auto& arguments : refused) {
     EXPECT_TRUE(readTaskArguments(arguments, kLocalAppData).failure)
         << arguments.size() << " arguments";
+  }
+}
+
+// What the system's argument rules make of "C:\My Notes\" 1h "C:\trail.log": one argument, the
+// quote inside it. A quote anywhere is refused, with the cause named.
+TEST(TaskArguments, RefusesAQuoteAndNamesTheTrailingBackslash) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string name;
+  };
+  for (const Case& c :
+       {Case{{"C:\\My Notes\" 1h C:\\trail.log"}, "REPOSITORY"},
+        Case{{"C:\\notes", "5m\""}, "INTERVAL"},
+        Case{{"C:\\notes", "", "C:\\My Logs\" x"}, "LOGFILE"}, Case{{"D:\" 5m"}, "REPOSITORY"}}) {
+    const TaskArguments read = readTaskArguments(c.arguments, kLocalAppData);
+    ASSERT_TRUE(read.failure) << c.name;
+    const std::string& message = read.failure->message;
+    EXPECT_TRUE(message.starts_with(c.name + " holds a double quote")) << message;
+    EXPECT_NE(message.find(c.arguments.back()), std::string::npos) << message;
+    EXPECT_NE(message.find("A backslash right before a closing quote"), std::string::npos)
+        << message;
   }
 }
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 #include "test_name_text.h"
 
@@ -67,6 +69,65 @@ TEST(Utf16CutLength, NeverSeparatesASurrogatePair) {
   EXPECT_EQ(utf16CutLength(u"", 3), 0u);
   // A pair at the very start still lets a writer make progress.
   EXPECT_EQ(utf16CutLength(u"\U0001D11E", 1), 1u);
+}
+
+// The console gets a long entry in pieces: each at most the limit, none ending on the high half of
+// a pair, together the whole text in order; a partial write continues with the rest.
+struct PiecesCase {
+  std::string name;
+  std::u16string text;
+  std::size_t limit;
+  std::size_t writerTakes;          // the most units one write accepts
+  std::vector<std::size_t> pieces;  // the length of each piece handed to the writer
+};
+
+void PrintTo(const PiecesCase& c, std::ostream* os) {
+  *os << c.name;
+}
+
+std::u16string withPairAt(std::size_t length, std::size_t high) {
+  std::u16string text(length, u'a');
+  text[high] = 0xD834;
+  text[high + 1] = 0xDD1E;
+  return text;
+}
+
+class Utf16Pieces : public ::testing::TestWithParam<PiecesCase> {};
+
+TEST_P(Utf16Pieces, CutAtTheLimitOutsidePairs) {
+  const PiecesCase& c = GetParam();
+  std::vector<std::size_t> pieces;
+  std::u16string written;
+  EXPECT_TRUE(writeUtf16InPieces(c.text, c.limit, [&](std::u16string_view piece) {
+    pieces.push_back(piece.size());
+    const std::size_t taken = std::min(piece.size(), c.writerTakes);
+    written.append(piece.substr(0, taken));
+    return taken;
+  }));
+  EXPECT_EQ(pieces, c.pieces);
+  EXPECT_EQ(written, c.text);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Values, Utf16Pieces,
+    ::testing::Values(
+        PiecesCase{"Empty", u"", 16384, 16384, {}}, PiecesCase{"Short", u"abc", 16384, 16384, {3}},
+        PiecesCase{"ExactlyTheLimit", std::u16string(16384, u'a'), 16384, 16384, {16384}},
+        PiecesCase{"Long", std::u16string(40000, u'a'), 16384, 16384, {16384, 16384, 7232}},
+        PiecesCase{
+            "PairAcrossTheLimit", withPairAt(40000, 16383), 16384, 16384, {16383, 16384, 7233}},
+        PiecesCase{"PairEndsAtTheLimit", withPairAt(20000, 16382), 16384, 16384, {16384, 3616}},
+        PiecesCase{"PartialWrites", u"abcdefg", 4, 3, {4, 4, 1}},
+        PiecesCase{"PairAtTheLimitOfAShortText", u"ab\U0001D11Ecd", 3, 3, {2, 3, 1}}),
+    [](const auto& info) { return info.param.name; });
+
+TEST(Utf16Pieces, StopsAtAFailedWrite) {
+  int calls = 0;
+  EXPECT_FALSE(writeUtf16InPieces(std::u16string(100, u'a'), 10, [&](std::u16string_view) {
+    ++calls;
+    return std::size_t{0};
+  }));
+  EXPECT_EQ(calls, 1);
 }
 
 }  // namespace

@@ -1,20 +1,27 @@
 // A child for the console tests, started through the backend like Git, so that it has a console
 // of its own without a window. Performs its arguments in order and reports on standard output:
 //   console    "console window" or "console no-window", or "no console"
-//   prepare    runs the program's own start-up preparation, then writes the console's input mode
-//              and the process's error mode: "input=HEX errors=HEX"
+//   prepare    runs the program's own start-up preparation, then writes the console's input mode,
+//              the process's error mode and its error reporting flags ("none" where the system
+//              cannot tell them): "input=HEX errors=HEX wer=HEX"
 //   errors     writes the process's error mode, in hexadecimal
 //   processes  writes how many processes are attached to its console
 //   share      runs itself through the backend with "processes" and writes what that reports
 //   log        points standard error at the console, writes entries through the backend's
 //              standard-error writer and writes what the console's screen holds: the UTF-16 code
 //              units of each row up to its last non-blank, in hexadecimal, rows ending in "|"
+//   launch L   sets the console's output code page to 437, runs the command line L (the next
+//              argument) with its standard error on the console, and writes the console's screen
+//              as "log" does
+// Started without arguments, it performs the verbs of the variable CONSOLE_PROBE (separated by
+// blanks) instead, as the committer started by the launcher, which gets none.
 
 #include <windows.h>
 
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform.h"
 #include "subprocess.h"
@@ -58,11 +65,54 @@ void reportScreen(HANDLE screen) {
   }
 }
 
+// Runs `line` with the console as its standard error, and waits for it.
+void launch(std::wstring line) {
+  SetConsoleOutputCP(437);
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof inheritable;
+  inheritable.bInheritHandle = TRUE;
+  HANDLE screen =
+      CreateFileW(L"CONOUT$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                  &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdError = screen;
+  PROCESS_INFORMATION created{};
+  if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup,
+                      &created)) {
+    report("launch failed");
+  } else {
+    WaitForSingleObject(created.hProcess, INFINITE);
+    CloseHandle(created.hProcess);
+    CloseHandle(created.hThread);
+    reportScreen(screen);
+  }
+  CloseHandle(screen);
+}
+
+// The verbs of CONSOLE_PROBE.
+std::vector<std::wstring> verbsFromEnvironment() {
+  std::vector<std::wstring> verbs;
+  wchar_t value[256];
+  const DWORD length = GetEnvironmentVariableW(L"CONSOLE_PROBE", value, 256);
+  std::wstring_view rest(value, length < 256 ? length : 0);
+  while (!rest.empty()) {
+    const std::size_t blank = rest.find(L' ');
+    verbs.emplace_back(rest.substr(0, blank));
+    rest.remove_prefix(blank == std::wstring_view::npos ? rest.size() : blank + 1);
+  }
+  return verbs;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  for (int index = 1; index < argc; ++index) {
-    const std::wstring_view verb = argv[index];
+  std::vector<std::wstring> verbs(argv + 1, argv + argc);
+  if (verbs.empty())
+    verbs = verbsFromEnvironment();
+  for (std::size_t index = 0; index < verbs.size(); ++index) {
+    const std::wstring_view verb = verbs[index];
     if (verb == L"console") {
       HANDLE output = openConsole(L"CONOUT$");
       if (output == INVALID_HANDLE_VALUE) {
@@ -77,7 +127,15 @@ int wmain(int argc, wchar_t** argv) {
       DWORD mode = 0;
       GetConsoleMode(input, &mode);
       CloseHandle(input);
-      report("input=" + hex(mode) + " errors=" + hex(GetErrorMode()));
+      // Looked up, as the program looks up WerSetFlags: mingw-w64's werapi.h does not compile.
+      using GetFlags = HRESULT(WINAPI*)(HANDLE, DWORD*);
+      const auto getFlags = reinterpret_cast<GetFlags>(reinterpret_cast<void*>(
+          GetProcAddress(GetModuleHandleW(L"kernel32.dll"), "WerGetFlags")));
+      DWORD reporting = 0;
+      const bool reportingKnown =
+          getFlags != nullptr && SUCCEEDED(getFlags(GetCurrentProcess(), &reporting));
+      report("input=" + hex(mode) + " errors=" + hex(GetErrorMode()) +
+             " wer=" + (reportingKnown ? hex(reporting) : "none"));
     } else if (verb == L"processes") {
       DWORD processes[16];
       report(std::to_string(GetConsoleProcessList(processes, 16)));
@@ -99,6 +157,8 @@ int wmain(int argc, wchar_t** argv) {
         report("write failed");
       }
       reportScreen(screen);
+    } else if (verb == L"launch" && index + 1 < verbs.size()) {
+      launch(verbs[++index]);
     }
   }
   return 0;

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -402,7 +403,7 @@ TEST(RunChild, ChildOfAProgramWithAConsoleSharesIt) {
 TEST(RunChild, ChildInheritsTheErrorMode) {
   if (underWine())
     GTEST_SKIP() << "Wine does not pass the error mode on to children";
-  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
   const UINT saved = SetErrorMode(kQuiet);
   const auto run =
       platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "errors"}, ".");
@@ -412,7 +413,8 @@ TEST(RunChild, ChildInheritsTheErrorMode) {
 }
 
 // The start-up preparation, in a process of its own with a console: QuickEdit off (the other
-// input settings kept), and no system dialogs.
+// input settings kept), no dialog for a missing drive or an unopenable file, and crashes left to
+// Windows Error Reporting without its dialog.
 TEST(PrepareProcess, SwitchesQuickEditOffAndDialogsOff) {
   const auto run = platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"),
                                       {"git", "prepare"}, ".");
@@ -420,13 +422,21 @@ TEST(PrepareProcess, SwitchesQuickEditOffAndDialogsOff) {
   const std::string output = run.output.str();
   unsigned long input = 0;
   unsigned long errors = 0;
-  ASSERT_EQ(std::sscanf(output.c_str(), "input=%lx errors=%lx", &input, &errors), 2) << output;
+  char reporting[16] = {};
+  ASSERT_EQ(
+      std::sscanf(output.c_str(), "input=%lx errors=%lx wer=%15s", &input, &errors, reporting), 3)
+      << output;
   EXPECT_EQ(input & ENABLE_QUICK_EDIT_MODE, 0u) << output;
   EXPECT_EQ(input & (ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT), ENABLE_LINE_INPUT | ENABLE_ECHO_INPUT)
       << output;
-  constexpr unsigned long kQuiet =
-      SEM_FAILCRITICALERRORS | SEM_NOGPFAULTERRORBOX | SEM_NOOPENFILEERRORBOX;
+  constexpr unsigned long kQuiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
   EXPECT_EQ(errors & kQuiet, kQuiet) << output;
+  EXPECT_EQ(errors & SEM_NOGPFAULTERRORBOX, 0u) << "crash reports switched off: " << output;
+  constexpr unsigned long kNoReportingDialog = 0x20;  // WER_FAULT_REPORTING_NO_UI
+  if (std::string_view(reporting) != "none") {
+    EXPECT_EQ(std::stoul(reporting, nullptr, 16) & kNoReportingDialog, kNoReportingDialog)
+        << output;
+  }
 }
 
 // On a console the entry arrives as UTF-16, whatever the console's code page: accents, a

@@ -1,10 +1,12 @@
 // The Task Scheduler launcher, scancommit-task.exe: ending it the way Task Scheduler ends a task
-// (TerminateProcess on the task's process) ends scancommit.exe and the Git it is running; the
-// settings and the log reach the committer.
+// (TerminateProcess on the task's process) ends scancommit.exe and the Git it is running, by
+// whichever way the committer got into the launcher's job; a system that refuses the job leaves a
+// committer that runs all the same; the settings and the log reach the committer.
 //
 // The fake client's status step sleeps for minutes, so a Git is running when the launcher is
 // ended. Each test copies the launcher and scancommit.exe into a folder of its own, as they are
-// installed, since the launcher starts the scancommit.exe beside it.
+// installed, since the launcher starts the scancommit.exe beside it. The faulty launcher is the
+// same launcher with system calls that fail on demand.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -21,6 +23,8 @@
 #include <vector>
 
 #include "platform_win32.h"
+#include "subprocess.h"
+#include "task_arguments.h"
 #include "win32_test_support.h"
 #include "windows_command_line.h"
 
@@ -108,18 +112,28 @@ class TaskLauncher : public ::testing::Test {
 
   void TearDown() override { TerminateJobObject(cleanupJob_.get(), 1); }
 
+  // Puts `program` in place of the launcher or the committer of the installed pair.
+  void install(const char* program, const wchar_t* name) {
+    ASSERT_TRUE(CopyFileW(absolute(program).c_str(), (binFolder() + name).c_str(), FALSE));
+  }
+  std::wstring binFolder() const { return widePath(temp_, L"bin\\"); }
+
   // Starts the launcher with `arguments`, its standard streams on NUL.
-  void start(const std::vector<std::wstring>& arguments) {
+  void start(const std::vector<std::wstring>& arguments, DWORD flags = 0) {
     std::vector<std::string> items = {toUtf8(launcher_)};
     for (const std::wstring& argument : arguments) {
       items.push_back(toUtf8(argument));
     }
-    std::wstring line = toWide(windowsCommandLine(items));
+    startLine(toWide(windowsCommandLine(items)), flags);
+  }
+
+  // The same with the arguments as written on a command line.
+  void startLine(std::wstring line, DWORD flags = 0) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
     ASSERT_TRUE(CreateProcessW(launcher_.c_str(), line.data(), nullptr, nullptr, FALSE,
-                               CREATE_SUSPENDED, nullptr, temp_.path().c_str(), &startup,
+                               CREATE_SUSPENDED | flags, nullptr, temp_.path().c_str(), &startup,
                                &created));
     launcherProcess_ = UniqueHandle(created.hProcess);
     const UniqueHandle thread(created.hThread);
@@ -149,6 +163,21 @@ class TaskLauncher : public ::testing::Test {
     ASSERT_TRUE(git_.valid());
   }
 
+  // Terminates the launcher, which is what Task Scheduler does to end a task, and checks that the
+  // committer and its Git end with it.
+  void endTheTaskAndSeeAllEnd() {
+    ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
+    ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+    EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
+    EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+  }
+
+  // The log the launcher picks when none is given.
+  std::wstring defaultLog() const {
+    return widePath(temp_,
+                    L"local\\scancommit\\" + toWide(taskLogName(toUtf8(repository_))) + L".log");
+  }
+
   TempDir temp_;
   std::wstring launcher_;
   std::wstring repository_ = widePath(temp_, L"notes");
@@ -164,14 +193,10 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
   ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
 
-  // What Task Scheduler does to end a task.
-  ASSERT_TRUE(TerminateProcess(launcherProcess_.get(), 1));
-  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
-  EXPECT_TRUE(endsWithin(committer_.get(), kEndTimeoutMs)) << "scancommit.exe still runs";
-  EXPECT_TRUE(endsWithin(git_.get(), kEndTimeoutMs)) << "its git still runs";
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
 
   // The default log, in a folder that the launcher created, with the settings it passed on.
-  const std::string log = readShared(widePath(temp_, L"local\\scancommit\\notes.log"));
+  const std::string log = readShared(defaultLog());
   std::string root = toUtf8(repository_);
   std::replace(root.begin(), root.end(), '\\', '/');
   EXPECT_NE(log.find(" ROOT: " + root + "\n"), std::string::npos) << log;
@@ -208,6 +233,126 @@ TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
   }
   EXPECT_EQ(GetFileAttributesW(widePath(temp_, L"local").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(readShared(record_), "");
+}
+
+// Each way into the job: at creation (Windows 10 and later), and assigned after a suspended
+// creation where the system knows no job list. The faulty launcher refuses what the row names.
+struct JobPathCase {
+  std::string name;
+  std::vector<std::pair<std::wstring, std::wstring>> faults;
+};
+
+void PrintTo(const JobPathCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TaskLauncherJob : public TaskLauncher, public ::testing::WithParamInterface<JobPathCase> {
+ protected:
+  void SetUp() override {
+    TaskLauncher::SetUp();
+    ASSERT_NO_FATAL_FAILURE(install(SCANCOMMIT_FAULTY_TASK_LAUNCHER, L"scancommit-task.exe"));
+    for (const auto& [name, error] : GetParam().faults)
+      SetEnvironmentVariableW(name.c_str(), error.c_str());
+  }
+  void TearDown() override {
+    for (const auto& [name, error] : GetParam().faults)
+      SetEnvironmentVariableW(name.c_str(), nullptr);
+    TaskLauncher::TearDown();
+  }
+};
+
+TEST_P(TaskLauncherJob, EndingTheLauncherEndsTheCommitterAndItsGit) {
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
+  EXPECT_EQ(readShared(defaultLog()).find("scancommit-task:"), std::string::npos)
+      << readShared(defaultLog());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, TaskLauncherJob,
+    ::testing::Values(
+        // In the job from its creation: no assignment is needed, so a refused one does no harm.
+        JobPathCase{"AtCreation", {{L"FAULTY_LAUNCHER_ASSIGN", L"5"}}},
+        // ERROR_NOT_SUPPORTED, as before Windows 10.
+        JobPathCase{"AssignedWithoutJobList", {{L"FAULTY_LAUNCHER_JOB_LIST", L"50"}}}),
+    [](const auto& info) { return info.param.name; });
+
+// Where the system refuses the job both ways (ERROR_ACCESS_DENIED), the committer runs without
+// it, and the log says so, with the system's reason.
+class TaskLauncherWithoutJob : public TaskLauncherJob {};
+
+TEST_P(TaskLauncherWithoutJob, WarnsAndRunsTheCommitter) {
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+  EXPECT_FALSE(endsWithin(launcherProcess_.get(), 0));
+  const std::string log = readShared(defaultLog());
+  const std::string warning =
+      "scancommit-task: warning: the system refused the committer a job "
+      "of the launcher's own (" +
+      systemText(ERROR_ACCESS_DENIED) + "); it runs without";
+  EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
+  EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
+}
+
+INSTANTIATE_TEST_SUITE_P(Refusals, TaskLauncherWithoutJob,
+                         ::testing::Values(JobPathCase{"AtCreationAndByAssignment",
+                                                       {{L"FAULTY_LAUNCHER_CREATE_IN_JOB", L"5"},
+                                                        {L"FAULTY_LAUNCHER_ASSIGN", L"5"}}},
+                                           JobPathCase{"ByAssignmentWithoutJobList",
+                                                       {{L"FAULTY_LAUNCHER_JOB_LIST", L"50"},
+                                                        {L"FAULTY_LAUNCHER_ASSIGN", L"5"}}}),
+                         [](const auto& info) { return info.param.name; });
+
+// "C:\My Notes\" 1h "LOG": the backslash before the closing quote makes the quote part of the
+// argument, and everything up to the next quote with it. Refused before anything is created.
+TEST_F(TaskLauncher, RefusesAPathThatSwallowedTheOtherArguments) {
+  const std::wstring trail = widePath(temp_, L"trail.log");
+  ASSERT_NO_FATAL_FAILURE(
+      startLine(L"\"" + launcher_ + L"\" \"C:\\My Notes\\\" 1h \"" + trail + L"\""));
+  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+  EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 2u);
+  EXPECT_EQ(GetFileAttributesW(widePath(temp_, L"local").c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(GetFileAttributesW(trail.c_str()), INVALID_FILE_ATTRIBUTES);
+  EXPECT_EQ(readShared(record_), "");
+}
+
+// On a console the launcher's own messages show every character, whatever the code page (the
+// probe sets 437, as in a cmd window of a Western system).
+TEST_F(TaskLauncher, ConsoleShowsItsMessageAsWritten) {
+  const std::string line = windowsCommandLine(
+      {toUtf8(absolute(SCANCOMMIT_TASK_LAUNCHER)), "C:\\R\xC3\xA9po \xE6\xBC\xA2\" 5m"});
+  const auto run =
+      platform::runChild(toUtf8(absolute(SCANCOMMIT_CONSOLE_PROBE)), {"git", "launch", line}, ".");
+  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
+  // "scancommit-task: REPOSITORY ..." and the argument: R, e acute, p, o, blank, U+6F22.
+  const std::string screen = run.output.str();
+  EXPECT_EQ(screen.rfind("73 63 61 6e 63 6f 6d 6d 69 74 2d 74 61 73 6b 3a", 0), 0u) << screen;
+  EXPECT_NE(screen.find("52 e9 70 6f 20 6f22 22"), std::string::npos) << screen;
+}
+
+// Started detached, with no console to share, it gives the committer a console without a window
+// (here the probe in the committer's place, reporting into the log) rather than a new window.
+// Wine gives such a child a console without a window even unasked, so only Windows can fail this.
+TEST_F(TaskLauncher, DetachedLauncherGivesTheCommitterAConsoleWithoutAWindow) {
+  ASSERT_NO_FATAL_FAILURE(install(SCANCOMMIT_CONSOLE_PROBE, L"scancommit.exe"));
+  SetEnvironmentVariableW(L"CONSOLE_PROBE", L"console");
+  const std::wstring logFile = widePath(temp_, L"probe.log");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"", logFile}, DETACHED_PROCESS));
+  SetEnvironmentVariableW(L"CONSOLE_PROBE", nullptr);
+  ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs)) << "hung";
+  EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 0u);
+  EXPECT_EQ(readShared(logFile), "console no-window");
+}
+
+// A log named by a device path, in folders that do not exist yet: they are created below the
+// volume, and the walk up the path stops there.
+TEST_F(TaskLauncher, CreatesTheMissingFoldersOfADevicePathLog) {
+  const std::wstring logFile = L"\\\\?\\" + widePath(temp_, L"logs\\a\\notes.log");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s", logFile}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+  const std::string log = readShared(logFile);
+  EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
 }
 
 }  // namespace
