@@ -15,10 +15,11 @@ namespace {
 using Messages = std::vector<std::string>;
 using Arguments = std::vector<std::string>;
 
-// Git as the user "Tester", with an editor that accepts every message as it is.
+// Git as the user "Tester", with an editor that accepts every message as it is: Git runs no
+// program for the editor ":" (Windows has no `true`).
 Arguments asTester(const Arguments& arguments) {
   Arguments full = {"-c", "user.name=Tester", "-c", "user.email=tester@example.com",
-                    "-c", "core.editor=true"};
+                    "-c", "core.editor=:"};
   full.insert(full.end(), arguments.begin(), arguments.end());
   return full;
 }

@@ -13,8 +13,11 @@ RealGitTest::RealGitTest()
 }
 
 void RealGitTest::SetUp() {
-  if (findRealGit().empty())
-    GTEST_SKIP() << "no git on PATH";
+  if (findRealGit().empty()) {
+    if (realGitProvided())
+      FAIL() << kProvidedGitMissing;
+    GTEST_SKIP() << kNoRealGit;
+  }
 }
 
 bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
