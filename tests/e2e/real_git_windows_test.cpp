@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -126,40 +127,42 @@ TEST_F(RealGitTest, RootWithBlanksAndNonAsciiLetters) {
   expectCommittedBySystem(inner);
 }
 
-// A drive letter for a folder, as `subst` makes one, for as long as the test runs.
-class SubstitutedDrive {
+// A drive kept empty for tests, SCANCOMMIT_TEST_DRIVE (tools/wine-run provides one under Wine,
+// where a drive is a folder of the prefix): emptied before the test and after it.
+class TestDrive {
  public:
-  explicit SubstitutedDrive(const fs::path& target) {
-    const DWORD used = GetLogicalDrives();
-    for (wchar_t letter = L'Z'; letter >= L'D'; --letter) {
-      if ((used & (1u << (letter - L'A'))) != 0)
-        continue;
-      const std::wstring name = {letter, L':'};
-      if (DefineDosDeviceW(0, name.c_str(), target.wstring().c_str()) != 0) {
-        name_ = name;
-        return;
-      }
-    }
+  TestDrive() {
+    if (const char* drive = std::getenv("SCANCOMMIT_TEST_DRIVE"); drive != nullptr)
+      root_ = std::string(drive) + "\\";
+    empty();
   }
-  ~SubstitutedDrive() {
-    if (!name_.empty())
-      DefineDosDeviceW(DDD_REMOVE_DEFINITION, name_.c_str(), nullptr);
-  }
-  SubstitutedDrive(const SubstitutedDrive&) = delete;
-  SubstitutedDrive& operator=(const SubstitutedDrive&) = delete;
+  ~TestDrive() { empty(); }
+  TestDrive(const TestDrive&) = delete;
+  TestDrive& operator=(const TestDrive&) = delete;
 
-  // "X:", or empty when no drive could be defined.
-  std::string name() const { return fs::path(name_).string(); }
+  // "X:\\", or empty without a drive.
+  const fs::path& root() const { return root_; }
 
  private:
-  std::wstring name_;
+  void empty() const {
+    std::error_code error;
+    if (root_.empty() || !fs::is_directory(root_, error))
+      return;
+    for (const auto& entry : fs::directory_iterator(root_, error)) {
+      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+      fs::remove_all(entry.path(), error);
+    }
+  }
+
+  fs::path root_;
 };
 
 TEST_F(RealGitTest, RepositoryAtADrivesRoot) {
-  fs::create_directories(temp / "drive");
-  const SubstitutedDrive drive(temp / "drive");
-  ASSERT_FALSE(drive.name().empty()) << "no drive letter could be defined";
-  const fs::path root = drive.name() + "\\";
+  const TestDrive drive;
+  if (drive.root().empty())
+    GTEST_SKIP() << "SCANCOMMIT_TEST_DRIVE names no drive kept for tests";
+  ASSERT_TRUE(fs::is_directory(drive.root())) << drive.root().string() << " is no drive";
+  const fs::path& root = drive.root();
   GitRepository atRoot(root, environment);
   atRoot.init();
   writeFile(root / "file.txt", "content\n");
@@ -169,7 +172,8 @@ TEST_F(RealGitTest, RepositoryAtADrivesRoot) {
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   auto finished = finish();
   const auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + drive.name() + "/\n"), all.end())
+  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + root.generic_string() + "\n"),
+            all.end())
       << shown(finished.log);
   EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
   EXPECT_EQ(atRoot.commitCount(), 2u);

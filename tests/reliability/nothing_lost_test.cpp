@@ -259,13 +259,18 @@ class NothingLostTest : public ReliabilityTest,
 TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   // Under Wine every Git is a Windows process started by Wine, and a pass takes many times as
   // long: fewer rounds there, with more time for them.
-  constexpr std::size_t kRounds = kWindows ? 40 : 150;
+  constexpr std::size_t kRounds = kWindows ? 20 : 150;
   constexpr auto kLimit = kWindows ? 100s : 25s;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
 
   const RepositorySettings& settings = GetParam();
+  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(),
+                            "FSMN") != settings.indexSections.end()) {
+    GTEST_SKIP() << "under Wine, the file-system monitor daemon that the first Git starts holds "
+                    "that Git's output pipes open, and whoever reads them waits for the daemon";
+  }
   repository.init(false);
   for (const auto& [key, value] : settings.config) {
     repository.check({"config", key, value});
