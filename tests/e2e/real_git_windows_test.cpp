@@ -81,8 +81,8 @@ TEST_P(UnmergedName, HeldBackPassNamesThePathAsGitPrintsIt) {
   writeFile(file, "base\n");
   repository.commitAll("Base");
   writeFile(file, "stashed\n");
-  repository.check({"-c", "user.name=Tester", "-c", "user.email=tester@example.com", "stash",
-                    "-q"});
+  repository.check(
+      {"-c", "user.name=Tester", "-c", "user.email=tester@example.com", "stash", "-q"});
   writeFile(file, "committed since\n");
   repository.commitAll("Since");
   const FinishedChild pop = repository.run({"stash", "pop"});
@@ -100,11 +100,11 @@ TEST_P(UnmergedName, HeldBackPassNamesThePathAsGitPrintsIt) {
 
 INSTANTIATE_TEST_SUITE_P(
     Names, UnmergedName,
-    ::testing::Values(
-        UnmergedNameCase{"Escaped", kSmile + ".txt", true, "\"\\360\\237\\230\\200.txt\""},
-        UnmergedNameCase{"Raw", kSmile + ".txt", false, kSmile + ".txt"},
-        UnmergedNameCase{"RawWithBlank", kNihon + " " + kSmile, false,
-                         "\"" + kNihon + " " + kSmile + "\""}),
+    ::testing::Values(UnmergedNameCase{"Escaped", kSmile + ".txt", true,
+                                       "\"\\360\\237\\230\\200.txt\""},
+                      UnmergedNameCase{"Raw", kSmile + ".txt", false, kSmile + ".txt"},
+                      UnmergedNameCase{"RawWithBlank", kNihon + " " + kSmile, false,
+                                       "\"" + kNihon + " " + kSmile + "\""}),
     [](const auto& info) { return info.param.name; });
 
 TEST_F(RealGitTest, RootWithBlanksAndNonAsciiLetters) {
@@ -172,8 +172,7 @@ TEST_F(RealGitTest, RepositoryAtADrivesRoot) {
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   auto finished = finish();
   const auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + root.generic_string() + "\n"),
-            all.end())
+  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + root.generic_string() + "\n"), all.end())
       << shown(finished.log);
   EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
   EXPECT_EQ(atRoot.commitCount(), 2u);
@@ -214,8 +213,8 @@ TEST_F(RealGitTest, ReadOnlyFilesAreCommitted) {
   writeFile(dir / "tracked.txt", "after\n");
   writeFile(dir / "new.txt", "new\n");
   for (const char* name : {"tracked.txt", "new.txt"})
-    fs::permissions(dir / name, fs::perms::owner_write | fs::perms::group_write |
-                                    fs::perms::others_write,
+    fs::permissions(dir / name,
+                    fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
                     fs::perm_options::remove);
 
   ASSERT_FALSE(runCommitThenNothing("Changes committed: [main ").empty());
@@ -243,7 +242,8 @@ TEST_F(RealGitTest, FileHeldOpenWithoutSharingIsCommittedOnceReleased) {
   auto finished = finish();
   const auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u);
-  EXPECT_EQ(passes[0], (Messages{"Changes detected\n", "Error executing doAddAll: exit status 128\n"}))
+  EXPECT_EQ(passes[0],
+            (Messages{"Changes detected\n", "Error executing doAddAll: exit status 128\n"}))
       << shown(finished.log);
   EXPECT_EQ(repository.headFileContent("held.txt"), "held\n");
   EXPECT_EQ(repository.status(), "");

@@ -47,20 +47,10 @@ std::vector<std::string> allowedNames(std::vector<std::string> names) {
   return names;
 }
 
-const std::vector<std::string> kNames = allowedNames({"a.txt",
-                                         "b c.txt",
-                                         "caf\xC3\xA9.md",
-                                         "\u00FCber m\u00FCll.txt",
-                                         "data.bin",
-                                         "x",
-                                         "-dash",
-                                         "tab\there",
-                                         "quote\"and'apostrophe",
-                                         "\xD0\xB6.txt",
-                                         "run.sh",
-                                         "link",
-                                         "link to docs",
-                                         "UPPER.TXT"});
+const std::vector<std::string> kNames =
+    allowedNames({"a.txt", "b c.txt", "caf\xC3\xA9.md", "\u00FCber m\u00FCll.txt", "data.bin", "x",
+                  "-dash", "tab\there", "quote\"and'apostrophe", "\xD0\xB6.txt", "run.sh", "link",
+                  "link to docs", "UPPER.TXT"});
 
 // Reproducible on every platform: no standard distribution, whose results the library chooses.
 class Random {
@@ -266,8 +256,8 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   Random random(used);
 
   const RepositorySettings& settings = GetParam();
-  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(),
-                            "FSMN") != settings.indexSections.end()) {
+  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(), "FSMN") !=
+                      settings.indexSections.end()) {
     GTEST_SKIP() << "under Wine, the file-system monitor daemon that the first Git starts holds "
                     "that Git's output pipes open, and whoever reads them waits for the daemon";
   }
