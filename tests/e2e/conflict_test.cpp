@@ -127,11 +127,8 @@ TEST_P(ConflictTest, NothingIsStagedOrCommittedUntilTheUserHasResolvedIt) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(3)) << shown(run().log());
   auto finished = finish();
-  const Messages heldBack = {"Changes detected\n", "Error executing doAddAll: unmerged paths (" +
-                                                       c.firstPath +
-                                                       "): resolve the conflict and commit it\n"};
   for (const auto& pass : passMessages(finished))
-    EXPECT_EQ(pass, heldBack) << shown(finished.log);
+    EXPECT_EQ(pass, heldBackByConflict(c.firstPath)) << shown(finished.log);
 
   // Exactly as it was: the operation can still be concluded or aborted.
   EXPECT_EQ(repository.head().hash, head);

@@ -48,6 +48,11 @@ std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(
   return passes;
 }
 
+std::vector<std::string> heldBackByConflict(const std::string& firstPath) {
+  return {"Changes detected\n", "Error executing doAddAll: unmerged paths (" + firstPath +
+                                    "): resolve the conflict and commit it\n"};
+}
+
 void expectCommittedBySystem(const GitRepository& repository) {
   auto head = repository.head();
   EXPECT_EQ(head.message, "Update\n");

@@ -91,11 +91,8 @@ TEST_P(UnmergedName, HeldBackPassNamesThePathAsGitPrintsIt) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   auto finished = finish();
-  const Messages heldBack = {"Changes detected\n", "Error executing doAddAll: unmerged paths (" +
-                                                       c.shown +
-                                                       "): resolve the conflict and commit it\n"};
   for (const auto& pass : passMessages(finished))
-    EXPECT_EQ(pass, heldBack) << shown(finished.log);
+    EXPECT_EQ(pass, heldBackByConflict(c.shown)) << shown(finished.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,24 +104,33 @@ INSTANTIATE_TEST_SUITE_P(
                                        "\"" + kNihon + " " + kSmile + "\""}),
     [](const auto& info) { return info.param.name; });
 
-TEST_F(RealGitTest, RootWithBlanksAndNonAsciiLetters) {
-  const fs::path directory = temp / ("my r\xC3\xA9pertoire " + kNihon);
-  GitRepository inner(directory, environment);
-  inner.init();
-  writeFile(directory / "file.txt", "content\n");
-  environment.set("ROOT", directory.string());
+// Commits a change in a repository at `directory`, given as ROOT, which the log shows with "/"
+// for every separator.
+class RootAt : public RealGitTest {
+ protected:
+  void commitsWithRootAt(const fs::path& directory) {
+    GitRepository repository(directory, environment);
+    repository.init();
+    writeFile(directory / "file.txt", "content\n");
+    environment.set("ROOT", directory.string());
 
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-  const auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + directory.generic_string() + "\n"),
-            all.end())
-      << shown(finished.log);
-  EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
-  EXPECT_EQ(inner.commitCount(), 2u);
-  EXPECT_EQ(inner.headFileContent("file.txt"), "content\n");
-  expectCommittedBySystem(inner);
+    start(environment);
+    ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
+    auto finished = finish();
+    const auto all = messages(finished.log);
+    EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + directory.generic_string() + "\n"),
+              all.end())
+        << shown(finished.log);
+    EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
+    EXPECT_EQ(repository.commitCount(), 2u);
+    EXPECT_EQ(repository.headFileContent("file.txt"), "content\n");
+    EXPECT_EQ(repository.status(), "");
+    expectCommittedBySystem(repository);
+  }
+};
+
+TEST_F(RootAt, BlanksAndNonAsciiLetters) {
+  commitsWithRootAt(temp / ("my r\xC3\xA9pertoire " + kNihon));
 }
 
 // A drive kept empty for tests, SCANCOMMIT_TEST_DRIVE (tools/wine-run provides one under Wine,
@@ -148,36 +154,23 @@ class TestDrive {
     std::error_code error;
     if (root_.empty() || !fs::is_directory(root_, error))
       return;
-    for (const auto& entry : fs::directory_iterator(root_, error)) {
-      fs::permissions(entry.path(), fs::perms::owner_all, fs::perm_options::add, error);
+    // Git's objects are read-only files, which Windows does not delete.
+    for (auto it = fs::recursive_directory_iterator(root_, error);
+         it != fs::recursive_directory_iterator(); it.increment(error))
+      fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
+    for (const auto& entry : fs::directory_iterator(root_, error))
       fs::remove_all(entry.path(), error);
-    }
   }
 
   fs::path root_;
 };
 
-TEST_F(RealGitTest, RepositoryAtADrivesRoot) {
+TEST_F(RootAt, DrivesRoot) {
   const TestDrive drive;
   if (drive.root().empty())
     GTEST_SKIP() << "SCANCOMMIT_TEST_DRIVE names no drive kept for tests";
   ASSERT_TRUE(fs::is_directory(drive.root())) << drive.root().string() << " is no drive";
-  const fs::path& root = drive.root();
-  GitRepository atRoot(root, environment);
-  atRoot.init();
-  writeFile(root / "file.txt", "content\n");
-  environment.set("ROOT", root.string());
-
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-  const auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + root.generic_string() + "\n"), all.end())
-      << shown(finished.log);
-  EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
-  EXPECT_EQ(atRoot.commitCount(), 2u);
-  EXPECT_EQ(atRoot.headFileContent("file.txt"), "content\n");
-  EXPECT_EQ(atRoot.status(), "");
+  commitsWithRootAt(drive.root());
 }
 
 // Git finds a working tree's files without regard to case, as Windows does (core.ignorecase,
