@@ -15,10 +15,11 @@ namespace {
 using Messages = std::vector<std::string>;
 using Arguments = std::vector<std::string>;
 
-// Git as the user "Tester", with an editor that accepts every message as it is.
+// Git as the user "Tester", with an editor that accepts every message as it is: Git runs no
+// program for the editor ":" (Windows has no `true`).
 Arguments asTester(const Arguments& arguments) {
   Arguments full = {"-c", "user.name=Tester", "-c", "user.email=tester@example.com",
-                    "-c", "core.editor=true"};
+                    "-c", "core.editor=:"};
   full.insert(full.end(), arguments.begin(), arguments.end());
   return full;
 }
@@ -126,11 +127,8 @@ TEST_P(ConflictTest, NothingIsStagedOrCommittedUntilTheUserHasResolvedIt) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(3)) << shown(run().log());
   auto finished = finish();
-  const Messages heldBack = {"Changes detected\n", "Error executing doAddAll: unmerged paths (" +
-                                                       c.firstPath +
-                                                       "): resolve the conflict and commit it\n"};
   for (const auto& pass : passMessages(finished))
-    EXPECT_EQ(pass, heldBack) << shown(finished.log);
+    EXPECT_EQ(pass, heldBackByConflict(c.firstPath)) << shown(finished.log);
 
   // Exactly as it was: the operation can still be concluded or aborted.
   EXPECT_EQ(repository.head().hash, head);

@@ -208,22 +208,11 @@ TEST_F(LookupTest, MissingRootFailsBeforeAnyChildStarts) {
   auto finished = finish();
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u);
-  // ROOT as reported: "/" for every separator. The system text is the system's own; Windows
-  // and Wine word it differently, so there it is only checked to be there.
+  // ROOT as reported: "/" for every separator.
   const std::string failure =
       "Error executing doStatus: chdir " + (temp / "missing").generic_string() + ": ";
-#ifdef _WIN32
-  for (const auto& pass : {passes[0], passes[1]}) {
-    ASSERT_EQ(pass.size(), 1u) << shown(finished.log);
-    EXPECT_TRUE(pass[0].starts_with(failure)) << shown(finished.log);
-    EXPECT_GT(pass[0].size(), failure.size() + 1);
-    EXPECT_FALSE(pass[0].ends_with("\r\n")) << "the system text kept its line break";
-  }
-#else
-  const std::string expected = failure + "No such file or directory\n";
-  EXPECT_EQ(passes[0], std::vector<std::string>{expected}) << shown(finished.log);
-  EXPECT_EQ(passes[1], std::vector<std::string>{expected});
-#endif
+  EXPECT_TRUE(reportsMissingDirectory(passes[0], failure)) << shown(finished.log);
+  EXPECT_TRUE(reportsMissingDirectory(passes[1], failure));
   EXPECT_TRUE(invocations().empty());
 }
 

@@ -13,8 +13,11 @@ RealGitTest::RealGitTest()
 }
 
 void RealGitTest::SetUp() {
-  if (findRealGit().empty())
-    GTEST_SKIP() << "no git on PATH";
+  if (findRealGit().empty()) {
+    if (realGitProvided())
+      FAIL() << kProvidedGitMissing;
+    GTEST_SKIP() << kNoRealGit;
+  }
 }
 
 bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
@@ -43,6 +46,11 @@ std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(
   EXPECT_TRUE(passes[0][2].starts_with(summaryStart)) << passes[0][2];
   EXPECT_EQ(passes[1], std::vector<std::string>{"Nothing to commit\n"}) << shown(finished.log);
   return passes;
+}
+
+std::vector<std::string> heldBackByConflict(const std::string& firstPath) {
+  return {"Changes detected\n", "Error executing doAddAll: unmerged paths (" + firstPath +
+                                    "): resolve the conflict and commit it\n"};
 }
 
 void expectCommittedBySystem(const GitRepository& repository) {

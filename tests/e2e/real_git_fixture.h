@@ -34,6 +34,10 @@ class RealGitTest : public ProgramTest {
   GitRepository repository;
 };
 
+// The messages of a pass held back by a conflict, `firstPath` being the first unmerged path as
+// `git status -s` shows it.
+std::vector<std::string> heldBackByConflict(const std::string& firstPath);
+
 // HEAD is a commit "Update" by the program's identity, which the repository's own configuration
 // holds.
 void expectCommittedBySystem(const GitRepository& repository);

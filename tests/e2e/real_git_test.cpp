@@ -37,9 +37,10 @@ TEST_F(RealGitTest, CommitsEveryKindOfChange) {
   writeFile(repository.directory() / "change.txt", "after\n");
   std::filesystem::remove(repository.directory() / "remove.txt");
   writeFile(repository.directory() / "sub/deep.txt", "deeper\n");
+  // Windows drops blanks at the end of a file name.
   const std::vector<std::string> added = {
       "new file.txt",
-      "  leading and trailing blanks  ",
+      kWindows ? "  leading blanks" : "  leading and trailing blanks  ",
       "na\xc3\xafve r\xc3\xa9sum\xc3\xa9.txt",
       "\xe6\x97\xa5\xe6\x9c\xac/\xe3\x83\x95\xe3\x82\xa1\xe3\x82\xa4\xe3\x83\xab.txt",
       "-starts-with-dash",
@@ -155,16 +156,16 @@ TEST_F(RealGitTest, MissingRootIsReportedByItsCleanedName) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   auto finished = finish();
-  const std::string missing = (temp / "missing").string();
+  // Reported with "/" for every separator, as the log shows ROOT.
+  const std::string missing = (temp / "missing").generic_string();
   auto all = messages(finished.log);
   EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + missing + "\n"), all.end())
       << shown(finished.log);
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u);
-  const Messages expected = {"Error executing doStatus: chdir " + missing +
-                             ": No such file or directory\n"};
-  EXPECT_EQ(passes[0], expected) << shown(finished.log);
-  EXPECT_EQ(passes[1], expected);
+  const std::string failure = "Error executing doStatus: chdir " + missing + ": ";
+  EXPECT_TRUE(reportsMissingDirectory(passes[0], failure)) << shown(finished.log);
+  EXPECT_TRUE(reportsMissingDirectory(passes[1], failure));
 }
 
 #ifndef _WIN32

@@ -1,18 +1,18 @@
 // Nothing lost: a seeded random sequence of changes to a real working tree (files created,
 // rewritten, deleted and renamed, binary content, names with blanks and non-ASCII letters, nested
-// folders, the executable bit, symbolic links), made between passes of the running program. At
-// the end the working tree equals HEAD, and every pass that saw changes made exactly one commit.
+// folders, and except on Windows the executable bit and symbolic links), made between passes of
+// the running program. At the end the working tree equals HEAD, and every pass that saw changes
+// made exactly one commit.
 //
-// Changes are made only while the program is stopped (SIGSTOP) in the pause between two passes,
-// so that no pass sees half a batch. SCANCOMMIT_TEST_SEED replays another sequence.
+// Changes are made only while the program is stopped (SIGSTOP, on Windows its threads suspended)
+// in the pause between two passes, so that no pass sees half a batch. SCANCOMMIT_TEST_SEED
+// replays another sequence.
 //
 // The same sequence runs again in repositories set up with Git's settings for large working
 // trees, which change how `git status` finds changes (an index of version 4, a cache of untracked
 // directories, a file-system monitor): none of them may make a pass miss a change.
 
-#include <signal.h>
-#include <sys/stat.h>
-
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
@@ -20,7 +20,6 @@
 #include <ostream>
 #include <random>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "reliability_fixture.h"
@@ -38,20 +37,20 @@ const std::vector<std::string> kFolders = {"",
                                            "\u00F1and\u00FA",
                                            "deep/er/still",
                                            "\xE6\x97\xA5\xE6\x9C\xAC"};
-const std::vector<std::string> kNames = {"a.txt",
-                                         "b c.txt",
-                                         "caf\xC3\xA9.md",
-                                         "\u00FCber m\u00FCll.txt",
-                                         "data.bin",
-                                         "x",
-                                         "-dash",
-                                         "tab\there",
-                                         "quote\"and'apostrophe",
-                                         "\xD0\xB6.txt",
-                                         "run.sh",
-                                         "link",
-                                         "link to docs",
-                                         "UPPER.TXT"};
+// The names Windows allows: no control characters, no double quote.
+std::vector<std::string> allowedNames(std::vector<std::string> names) {
+  if (kWindows) {
+    std::erase_if(names, [](const std::string& name) {
+      return name.find_first_of("\t\"") != std::string::npos;
+    });
+  }
+  return names;
+}
+
+const std::vector<std::string> kNames =
+    allowedNames({"a.txt", "b c.txt", "caf\xC3\xA9.md", "\u00FCber m\u00FCll.txt", "data.bin", "x",
+                  "-dash", "tab\there", "quote\"and'apostrophe", "\xD0\xB6.txt", "run.sh", "link",
+                  "link to docs", "UPPER.TXT"});
 
 // Reproducible on every platform: no standard distribution, whose results the library chooses.
 class Random {
@@ -95,7 +94,8 @@ Tree workingTree(const fs::path& root) {
       it.disable_recursion_pending();
       continue;
     }
-    const std::string relative = it->path().lexically_relative(root).generic_string();
+    const std::u8string name = it->path().lexically_relative(root).generic_u8string();
+    const std::string relative(name.begin(), name.end());
     if (it->is_symlink()) {
       tree[relative] = {"120000", fs::read_symlink(it->path()).string()};
     } else if (it->is_regular_file()) {
@@ -159,9 +159,8 @@ class NothingLostTest : public ReliabilityTest,
   // a Git child.
   bool stopBetweenPasses() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      ::kill(pid(), SIGSTOP);
-      for (int i = 0; i < 5000 && stateOf(pid()) != 'T'; ++i) {
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+      if (!program().suspend()) {
+        return false;
       }
       // Everything written before the stop is in the pipe now.
       program().waitUntil([](std::string_view) { return false; }, 2ms);
@@ -169,7 +168,7 @@ class NothingLostTest : public ReliabilityTest,
       if (!parsed.entries.empty() && endsAPass(parsed.entries.back().message)) {
         return true;
       }
-      ::kill(pid(), SIGCONT);
+      program().resume();
       program().waitUntil([](std::string_view) { return false; },
                           std::chrono::milliseconds(1 + attempt % 7));
     }
@@ -186,12 +185,6 @@ class NothingLostTest : public ReliabilityTest,
     return log.substr(from);
   }
 
-  static char stateOf(pid_t pid) {
-    const std::string text = readProcessFile(pid, "stat");
-    const auto close = text.rfind(')');
-    return close == std::string::npos || close + 2 >= text.size() ? '?' : text[close + 2];
-  }
-
   // One random change to the working tree.
   void change(Random& random) {
     const fs::path root = repository.directory();
@@ -203,7 +196,9 @@ class NothingLostTest : public ReliabilityTest,
     const std::string folder = random.pick(kFolders);
     const fs::path fresh =
         root / pathFromUtf8((folder.empty() ? "" : folder + "/") + random.pick(kNames));
-    switch (files.empty() ? 0 : random.below(7)) {
+    // Windows has no executable bit, and symbolic links only for some users: no changes of
+    // those kinds there.
+    switch (files.empty() ? 0 : random.below(kWindows ? 5 : 7)) {
       case 0:  // create, or overwrite
       case 1: {
         const bool binary = random.below(3) == 0;
@@ -252,13 +247,20 @@ class NothingLostTest : public ReliabilityTest,
 };
 
 TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
-  constexpr std::size_t kRounds = 150;
-  constexpr auto kLimit = 25s;
+  // Under Wine every Git is a Windows process started by Wine, and a pass takes many times as
+  // long: fewer rounds there, with more time for them.
+  constexpr std::size_t kRounds = kWindows ? 20 : 150;
+  constexpr auto kLimit = kWindows ? 100s : 25s;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
 
   const RepositorySettings& settings = GetParam();
+  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(), "FSMN") !=
+                      settings.indexSections.end()) {
+    GTEST_SKIP() << "under Wine, the file-system monitor daemon that the first Git starts holds "
+                    "that Git's output pipes open, and whoever reads them waits for the daemon";
+  }
   repository.init(false);
   for (const auto& [key, value] : settings.config) {
     repository.check({"config", key, value});
@@ -278,7 +280,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
     for (std::size_t i = 1 + random.below(4); i > 0; --i) {
       change(random);
     }
-    ::kill(pid(), SIGCONT);
+    program().resume();
     // The next pass takes the batch; sometimes another one goes by without changes.
     ASSERT_TRUE(waitForMorePasses(1 + random.below(2))) << shown(program().log());
   }

@@ -20,8 +20,8 @@
 namespace scancommit::testing {
 
 // bin/git under the test's directory, the only entry of the program's PATH: a symbolic link to
-// the real client or to the fake one, or nothing. Swapped atomically, so that every lookup of
-// the program finds either the old or the new client.
+// the real client or to the fake one (on Windows a copy, bin/git.exe), or nothing. Swapped
+// atomically, so that every lookup of the program finds either the old or the new client.
 class SwitchableClient {
  public:
   explicit SwitchableClient(std::filesystem::path directory);
@@ -31,10 +31,12 @@ class SwitchableClient {
   void remove();
 
  private:
+  static const char* const kFileName;
   void pointTo(const std::filesystem::path& target);
   std::filesystem::path directory_;
 };
 
+// Processes as /proc shows them: POSIX only, except findProgram.
 // A process as /proc shows it.
 struct ProcessInfo {
   pid_t pid = 0;

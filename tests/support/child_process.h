@@ -66,6 +66,10 @@ class ChildProcess {
   virtual void kill() = 0;
   // Sends a POSIX signal to the child alone; false where there are no signals.
   virtual bool sendSignal(int signal) = 0;
+  // Stops the child alone (not the processes it started) where it is, returning once it is
+  // stopped, until resume(). False when it cannot be stopped or has ended.
+  virtual bool suspend() = 0;
+  virtual bool resume() = 0;
 };
 
 // A child run to its end: how it ended and everything it wrote. (The program's own

@@ -247,6 +247,21 @@ class PosixChild final : public ChildProcess {
 
   bool sendSignal(int signal) override { return !status_ && ::kill(pid_, signal) == 0; }
 
+  // SIGSTOP takes effect asynchronously; waitid returns once the child is stopped (or ended),
+  // and leaves its status to be collected as before.
+  bool suspend() override {
+    if (!sendSignal(SIGSTOP))
+      return false;
+    siginfo_t info{};
+    int result = 0;
+    do {
+      result = ::waitid(P_PID, static_cast<id_t>(pid_), &info, WSTOPPED | WEXITED | WNOWAIT);
+    } while (result < 0 && errno == EINTR);
+    return result == 0 && info.si_code == CLD_STOPPED;
+  }
+
+  bool resume() override { return sendSignal(SIGCONT); }
+
  private:
   void reap(int options) {
     int raw = 0;

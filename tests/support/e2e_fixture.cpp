@@ -97,6 +97,21 @@ FinishedRun ProgramTest::finish() {
   return finished;
 }
 
+::testing::AssertionResult reportsMissingDirectory(const std::vector<std::string>& pass,
+                                                   const std::string& failure) {
+  if (pass.size() != 1 || !pass[0].starts_with(failure))
+    return ::testing::AssertionFailure() << "not a single message starting with " << failure;
+  const std::string systemText = pass[0].substr(failure.size());
+  if (!kWindows)
+    return systemText == "No such file or directory\n"
+               ? ::testing::AssertionSuccess()
+               : ::testing::AssertionFailure() << "the system text is " << systemText;
+  if (systemText.size() < 2 || !systemText.ends_with("\n") ||
+      systemText.find_first_of("\r\n") != systemText.size() - 1)
+    return ::testing::AssertionFailure() << "no system text on one line: " << systemText;
+  return ::testing::AssertionSuccess();
+}
+
 std::vector<std::vector<std::string>> passMessages(const FinishedRun& run) {
   std::vector<std::vector<std::string>> passes;
   for (auto& pass : splitPasses(run.log).passes)

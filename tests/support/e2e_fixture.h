@@ -36,8 +36,10 @@ inline constexpr const char* kLauncherHidesExecErrors =
     "under an emulator a failed exec shows as exit status 127";
 
 #ifdef _WIN32
+inline constexpr bool kWindows = true;
 inline const std::string kNotFound = "exec: \"git\": executable file not found in %PATH%";
 #else
+inline constexpr bool kWindows = false;
 inline const std::string kNotFound = "exec: \"git\": executable file not found in $PATH";
 #endif
 inline const std::string kRefused =
@@ -80,6 +82,12 @@ class ProgramTest : public ::testing::Test {
  private:
   std::unique_ptr<ProgramRun> run_;
 };
+
+// Whether `pass` is the one message of a pass whose ROOT is missing: `failure`, the start up to
+// the system's text, and that text. It is "No such file or directory" on POSIX; Windows and Wine
+// word it differently, so there it is only checked to be there, on the same line.
+::testing::AssertionResult reportsMissingDirectory(const std::vector<std::string>& pass,
+                                                   const std::string& failure);
 
 // The messages of the complete passes of a finished run.
 std::vector<std::vector<std::string>> passMessages(const FinishedRun& run);

@@ -53,6 +53,14 @@ std::filesystem::path findRealGit() {
   return {};
 }
 
+bool realGitProvided() {
+#ifdef SCANCOMMIT_REAL_GIT_PROVIDED
+  return true;
+#else
+  return false;
+#endif
+}
+
 Environment gitEnvironment(const std::filesystem::path& home,
                            const std::filesystem::path& ceiling) {
   Environment environment;
@@ -77,8 +85,8 @@ Environment gitEnvironment(const std::filesystem::path& home,
 
 GitRepository::GitRepository(std::filesystem::path directory, Environment environment)
     : directory_(std::move(directory)), environment_(std::move(environment)), git_(findRealGit()) {
-  // Without a client every operation fails; the tests that need one skip before using it (a
-  // Windows build run under Wine has none).
+  // Without a client every operation fails; the tests that need one skip (or fail, where the
+  // build provides one) before using it.
 }
 
 void GitRepository::init(bool firstCommit) {

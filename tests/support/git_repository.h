@@ -15,6 +15,14 @@ namespace scancommit::testing {
 // The real Git client on this process's search path; empty when there is none.
 std::filesystem::path findRealGit();
 
+// Whether the build provides the real client to its tests (the Windows build under Wine, whose
+// Git is built from source for it): a test that finds none then fails instead of skipping.
+bool realGitProvided();
+inline constexpr const char* kNoRealGit = "no git on PATH";
+inline constexpr const char* kProvidedGitMissing =
+    "no git on PATH, though the build provides one (WINEPATH names the folder of the git.exe "
+    "that tools/build-windows-git makes; run the tests through CTest)";
+
 // A small, predictable environment for running real Git (and the program with it): the search
 // path holding the real client, `home` as HOME, no system or global configuration, UTC, the C
 // locale, and no repository search above `ceiling`.

@@ -75,6 +75,14 @@ bool ProgramRun::sendSignal(int signal) {
   return child_->sendSignal(signal);
 }
 
+bool ProgramRun::suspend() {
+  return child_->suspend();
+}
+
+bool ProgramRun::resume() {
+  return child_->resume();
+}
+
 std::optional<ExitStatus> ProgramRun::waitForEnd(std::chrono::milliseconds timeout) {
   auto deadline = Clock::now() + timeout;
   while (Clock::now() < deadline) {

@@ -53,6 +53,9 @@ class ProgramRun {
   bool running();
   // POSIX only: sends a signal to the program; false where there are none.
   bool sendSignal(int signal);
+  // Stops the program where it is, returning once it is stopped, until resume().
+  bool suspend();
+  bool resume();
   // Waits up to `timeout` for the program to end by itself (after a signal, say).
   std::optional<ExitStatus> waitForEnd(std::chrono::milliseconds timeout = defaultWait());
 
