@@ -73,6 +73,8 @@ class ProgramTest : public ::testing::Test {
   // When set, the program's standard input is a pipe holding this text, kept open (never at its
   // end) for the whole run.
   std::optional<std::string> inputPipe;
+  // POSIX: the signals the program starts with blocked.
+  std::vector<int> blockedSignals;
 
  private:
   std::unique_ptr<ProgramRun> run_;

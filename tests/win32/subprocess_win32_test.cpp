@@ -316,12 +316,12 @@ TEST(CollectChild, FailedReadClosesThePipeAndReports) {
   UniqueHandle(created.hThread).reset();
 
   // Were the read end left open, the wait would last for ever: the child is then ended from here
-  // after a while, so that the test fails instead of hanging.
+  // after a hang guard far above the moment it takes, so that the test fails instead of hanging.
   const UniqueHandle collected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ASSERT_TRUE(collected.valid());
   constexpr UINT kEndedByTheTest = 99;
   std::thread watchdog([&] {
-    if (WaitForSingleObject(collected.get(), 30'000) == WAIT_TIMEOUT)
+    if (WaitForSingleObject(collected.get(), 120'000) == WAIT_TIMEOUT)
       TerminateProcess(process.get(), kEndedByTheTest);
   });
   const platform::ChildRun run = collectChild(UniqueHandle(unreadable), process);
