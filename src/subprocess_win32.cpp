@@ -167,7 +167,8 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
 
   // The working directory is examined before anything is created, in the resolved form that the
   // child will get.
-  const std::optional<std::wstring> directory = fullPath(toWide(nativeWorkingDirectory(workingDirectory)));
+  const std::optional<std::wstring> directory =
+      fullPath(toWide(nativeWorkingDirectory(workingDirectory)));
   if (!directory) {
     run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, GetLastError());
     return run;

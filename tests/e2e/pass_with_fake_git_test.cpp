@@ -275,9 +275,10 @@ TEST_P(ChildSetupTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnState, ChildSetupTest, ::testing::ValuesIn(kOwnStates),
-    [](const ::testing::TestParamInfo<OwnState>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OwnState, ChildSetupTest, ::testing::ValuesIn(kOwnStates),
+                         [](const ::testing::TestParamInfo<OwnState>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(CommitPassInvocationTest, ChildrenAreSetUpAlikeWhenTheProgramLacksStandardStreams) {
   // Without standard input and output of its own, the program must still give every child the

@@ -153,7 +153,8 @@ TEST_F(StartupTest, ZeroIntervalRunsPassesBackToBack) {
   ASSERT_GE(timings.size(), kPasses - 1) << shown(finished.log);
   auto byPause = [](const PassTiming& a, const PassTiming& b) { return a.pause < b.pause; };
   auto byPass = [](const PassTiming& a, const PassTiming& b) { return a.pass < b.pass; };
-  const std::int64_t quickestStep = std::min_element(timings.begin(), timings.end(), byPause)->pause;
+  const std::int64_t quickestStep =
+      std::min_element(timings.begin(), timings.end(), byPause)->pause;
   const std::int64_t quickestPass = std::min_element(timings.begin(), timings.end(), byPass)->pass;
   EXPECT_LT(quickestStep, quickestPass)
       << "every next pass came later than a whole pass takes (microseconds)\n"

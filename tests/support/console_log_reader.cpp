@@ -117,7 +117,8 @@ std::vector<PassTiming> passTimings(const ParsedLog& log) {
     // A pass without an entry of its own (none follows its announcement) has no end to time.
     if (announcement != nullptr && announcement != &log.entries[i - 1]) {
       const LogEntry& last = log.entries[i - 1];
-      timings.push_back({microsecondsBetween(*announcement, last), microsecondsBetween(last, entry)});
+      timings.push_back(
+          {microsecondsBetween(*announcement, last), microsecondsBetween(last, entry)});
     }
     announcement = &entry;
   }
