@@ -55,7 +55,9 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
                       << " passes";
         return false;
       }
-      program().waitUntil([](std::string_view) { return false; }, 20ms);
+      // A sample scans all of /proc; leaked descriptors and children pile up, so a few samples a
+      // second see them, and leave the machine to the program.
+      program().waitUntil([](std::string_view) { return false; }, 100ms);
       sample();
     }
     return passes.count() >= count;
