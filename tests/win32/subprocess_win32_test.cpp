@@ -269,8 +269,10 @@ TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
   const std::wstring client = widePath(directory, L"git.cmd");
   writeFile(client, "@echo ran\r\n");
 
-  // A device path to the same directory is one that exists here; a share behaves the same way.
-  for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working}) {
+  // Device paths to the same directory are ones that exist here; a share behaves the same way
+  // (the unit table of commandInterpreterRefuses has shares).
+  for (const std::wstring& path :
+       {L"\\\\?\\" + working, L"//?/" + working, L"\\\\.\\" + working}) {
     const auto run = platform::runChild(toUtf8(client), {"git", "status", "-s"}, toUtf8(path));
     ASSERT_TRUE(run.startFailure.has_value()) << toUtf8(path);
     EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::Create);
