@@ -271,8 +271,7 @@ TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
 
   // Device paths to the same directory are ones that exist here; a share behaves the same way
   // (the unit table of commandInterpreterRefuses has shares).
-  for (const std::wstring& path :
-       {L"\\\\?\\" + working, L"//?/" + working, L"\\\\.\\" + working}) {
+  for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working, L"\\\\.\\" + working}) {
     const auto run = platform::runChild(toUtf8(client), {"git", "status", "-s"}, toUtf8(path));
     ASSERT_TRUE(run.startFailure.has_value()) << toUtf8(path);
     EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::Create);
