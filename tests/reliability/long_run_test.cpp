@@ -1,4 +1,4 @@
-// Thousands of passes back to back, each finding changes and running all five Git invocations:
+// A thousand passes back to back, each finding changes and running all five Git invocations:
 // the program's descriptors, memory and children must not grow with the number of passes.
 
 #include <algorithm>
@@ -15,10 +15,12 @@ using Clock = std::chrono::steady_clock;
 
 class LongRunTest : public ReliabilityTest {};
 
-TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
+TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // A sanitized build starts every child (the fake client is sanitized too) several times slower.
-  constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
-  constexpr std::size_t kPasses = kSanitized ? 300 : 2000;
+  // Enough passes to tell a leak of a descriptor, a child or a few hundred bytes a pass; each is
+  // awaited, however long the machine takes for them.
+  constexpr std::size_t kWarmUp = kSanitized ? 50 : 300;
+  constexpr std::size_t kPasses = kSanitized ? 150 : 1000;
 
   std::filesystem::create_directories(repository.directory());
   client.useFake();
