@@ -11,6 +11,7 @@
 #include "platform.h"
 #include "platform_win32.h"
 #include "windows_command_line.h"
+#include "windows_working_directory.h"
 
 namespace scancommit::platform {
 
@@ -90,16 +91,6 @@ std::optional<std::wstring> fullPath(const std::wstring& path) {
       return std::wstring(buffer.data(), length);
     buffer.resize(length);
   }
-}
-
-// ROOT is held with '/' (as the log shows it), which the system reads as its own separator,
-// except in a device path ("\\?\C:\..."), which it takes literally: a path that begins
-// with two separators gets the system's own throughout.
-std::wstring nativePath(std::string_view path) {
-  std::wstring native = toWide(path);
-  if (native.starts_with(L"//"))
-    std::replace(native.begin(), native.end(), L'/', L'\\');
-  return native;
 }
 
 // Attributes can be read from a directory whose access list does not let this user enter it (the
@@ -183,7 +174,8 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
 
   // The working directory is examined before anything is created, in the resolved form that the
   // child will get.
-  const std::optional<std::wstring> directory = fullPath(nativePath(workingDirectory));
+  const std::optional<std::wstring> directory =
+      fullPath(toWide(nativeWorkingDirectory(workingDirectory)));
   if (!directory) {
     run.startFailure = startFailure(StartFailure::Step::WorkingDirectory, GetLastError());
     return run;
@@ -209,9 +201,7 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   std::wstring application = toWide(file);
   std::wstring line;
   if (isBatchFile(file)) {
-    // The command interpreter cannot stay in a directory named by a "\\" path: it says so on
-    // the batch file's output and runs it in the system folder instead.
-    if (directory->starts_with(L"\\\\")) {
+    if (commandInterpreterRefuses(*directory)) {
       run.startFailure = StartFailure{StartFailure::Step::Create, kBatchFileInNetworkPath};
       return run;
     }

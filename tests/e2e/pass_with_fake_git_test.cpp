@@ -1,6 +1,8 @@
 // The commit pass against the fake client: every step succeeding and failing, what each outcome
 // writes to the log, which invocations follow, and how each child is started.
 
+#include <csignal>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -221,22 +223,34 @@ TEST_F(CommitPassInvocationTest, CommandLinesAreExactlyTheFiveOfAPass) {
   EXPECT_TRUE(email.ends_with(".invalid")) << email;
 }
 
-// The program's own standard input: the null device, or a pipe with data in it that stays open
-// for the whole run. A child that inherited the pipe would read that data, or wait for more,
-// instead of the end of its input.
-struct OwnInput {
+// What the program itself starts with. Its standard input: the null device, or a pipe with data
+// in it that stays open for the whole run; a child that inherited the pipe would read that data,
+// or wait for more, instead of the end of its input. On POSIX its blocked signals, as a
+// supervisor that blocks SIGTERM leaves them: blocked signals survive exec, so a child would
+// start with them blocked unless the program unblocks them.
+struct OwnState {
   std::string name;
   std::optional<std::string> pipe;
+  std::vector<int> blockedSignals;
 };
 
-void PrintTo(const OwnInput& input, std::ostream* out) {
-  *out << input.name;
+void PrintTo(const OwnState& state, std::ostream* out) {
+  *out << state.name;
 }
 
-class ChildSetupTest : public ProgramTest, public ::testing::WithParamInterface<OwnInput> {};
+const std::vector<OwnState> kOwnStates = {
+    {"NullDevice", std::nullopt, {}},
+    {"OpenPipeHoldingData", std::string(64, 'i') + "\n", {}},
+#ifndef _WIN32
+    {"TerminateBlocked", std::nullopt, {SIGTERM}},
+#endif
+};
+
+class ChildSetupTest : public ProgramTest, public ::testing::WithParamInterface<OwnState> {};
 
 TEST_P(ChildSetupTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
   inputPipe = GetParam().pipe;
+  blockedSignals = GetParam().blockedSignals;
   auto environment = fakeEnvironment();
   environment.set("FAKE_GIT_STATUS", kChanged);
   auto& program = start(environment);
@@ -259,11 +273,10 @@ TEST_P(ChildSetupTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    OwnInput, ChildSetupTest,
-    ::testing::Values(OwnInput{"NullDevice", std::nullopt},
-                      OwnInput{"OpenPipeHoldingData", std::string(64, 'i') + "\n"}),
-    [](const ::testing::TestParamInfo<OwnInput>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(OwnState, ChildSetupTest, ::testing::ValuesIn(kOwnStates),
+                         [](const ::testing::TestParamInfo<OwnState>& info) {
+                           return info.param.name;
+                         });
 
 TEST_F(CommitPassInvocationTest, ChildrenAreSetUpAlikeWhenTheProgramLacksStandardStreams) {
   // Without standard input and output of its own, the program must still give every child the
@@ -322,16 +335,22 @@ TEST_F(CommitPassInvocationTest, LargeCommitOutputIsLoggedWhole) {
       << "the captured text came out changed (" << passes[0][2].size() << " bytes)";
 }
 
-TEST_F(CommitPassInvocationTest, AChildThatNeverEndsHoldsUpTheLoop) {
+TEST_F(CommitPassInvocationTest, ASlowChildHoldsUpTheLoop) {
+  constexpr std::int64_t kChildMicroseconds = 1'500'000;
   auto environment = fakeEnvironment();
-  environment.set("FAKE_GIT_STATUS", "s:1500");
+  environment.set("FAKE_GIT_STATUS", "s:" + std::to_string(kChildMicroseconds / 1000));
   auto& program = start(environment);
-  ASSERT_TRUE(program.waitForEntries(std::string(kPassAnnouncement)));
-  // The first pass waits for its status query: no second announcement, no outcome yet.
-  EXPECT_FALSE(program.waitForEntries("Nothing to commit", 1, std::chrono::milliseconds(800)));
-  EXPECT_EQ(countEntries(program.log(), kPassAnnouncement), 1u);
-  EXPECT_TRUE(program.waitForPasses(1)) << shown(program.log());
-  finish();
+  ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
+  auto finished = finish();
+
+  // The pass waited for its status query: its outcome, and only then the next announcement, came
+  // no sooner than the child's sleep after the pass began (in the log's own times).
+  auto passes = passMessages(finished);
+  ASSERT_GE(passes.size(), 1u);
+  EXPECT_EQ(passes[0], std::vector<std::string>{"Nothing to commit\n"});
+  const std::vector<PassTiming> timings = passTimings(parseLog(finished.log));
+  ASSERT_GE(timings.size(), 1u) << shown(finished.log);
+  EXPECT_GE(timings[0].pass, leastShownGap(kChildMicroseconds)) << shown(finished.log);
 }
 
 }  // namespace

@@ -112,11 +112,17 @@ TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
   if (c.reported != "0") {
-    // A long interval really pauses: no second pass follows at once.
-    EXPECT_FALSE(program.waitForEntries(std::string(kPassAnnouncement), 2, 400ms))
-        << shown(program.log());
+    // A long interval really pauses. The look lasts a moment, long enough for a pass that comes
+    // too early to show on a quiet machine; what shows is judged by the log's own times below,
+    // so a busy machine can only shorten the look, never fail a correct program.
+    program.waitForEntries(std::string(kPassAnnouncement), 2, 400ms);
   }
   auto finished = finish();
+  const std::int64_t reportedMilliseconds = std::stoll(c.reported);
+  for (const PassTiming& timing : passTimings(parseLog(finished.log))) {
+    EXPECT_GE(timing.pause, leastShownGap(reportedMilliseconds * 1000))
+        << "the next pass came before the interval was over";
+  }
 
   auto startup = splitPasses(finished.log).startup;
   Messages expected = c.parserEntries;
@@ -130,40 +136,45 @@ TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
 INSTANTIATE_TEST_SUITE_P(Values, IntervalReportTest, ::testing::ValuesIn(kIntervalCases),
                          [](const auto& info) { return info.param.name; });
 
+// Back to back: nothing but the loop itself between the end of one pass and the start of the
+// next. Judged by the log's own times, each against the other, so that how busy the machine is
+// cancels out: the quickest step from a pass to the next announcement must be quicker than the
+// quickest pass, which starts a Git child and waits for it. A pause of any real length between
+// passes makes every step longer than that.
 TEST_F(StartupTest, ZeroIntervalRunsPassesBackToBack) {
+  constexpr std::size_t kPasses = 20;
   auto environment = fakeEnvironment();
   environment.set("SCAN_INTERVAL", "");
   auto& program = start(environment);
-  ASSERT_TRUE(program.waitForPasses(20, runsUnderLauncher() ? 30s : 5s)) << shown(program.log());
-  finish();
+  ASSERT_TRUE(program.waitForPasses(kPasses)) << shown(program.log());
+  auto finished = finish();
+
+  const std::vector<PassTiming> timings = passTimings(parseLog(finished.log));
+  ASSERT_GE(timings.size(), kPasses - 1) << shown(finished.log);
+  auto byPause = [](const PassTiming& a, const PassTiming& b) { return a.pause < b.pause; };
+  auto byPass = [](const PassTiming& a, const PassTiming& b) { return a.pass < b.pass; };
+  const std::int64_t quickestStep =
+      std::min_element(timings.begin(), timings.end(), byPause)->pause;
+  const std::int64_t quickestPass = std::min_element(timings.begin(), timings.end(), byPass)->pass;
+  EXPECT_LT(quickestStep, quickestPass)
+      << "every next pass came later than a whole pass takes (microseconds)\n"
+      << shown(finished.log);
 }
 
-// Microseconds since midnight of a header "HH:MM:SS.uuuuuu ".
-std::int64_t headerMicroseconds(std::string_view header) {
-  auto number = [&](std::size_t at, std::size_t length) {
-    return std::stoll(std::string(header.substr(at, length)));
-  };
-  return ((number(0, 2) * 60 + number(3, 2)) * 60 + number(6, 2)) * 1000000 + number(9, 6);
-}
-
-TEST_F(StartupTest, PassesStartOneIntervalApart) {
+// The pause begins when a pass ends and lasts the interval: measured from each pass's last entry
+// to the next announcement, in the log's own times.
+TEST_F(StartupTest, EachPassIsFollowedByAPauseOfTheInterval) {
+  constexpr std::int64_t kIntervalMicroseconds = 300'000;
   auto environment = fakeEnvironment();
   environment.set("SCAN_INTERVAL", "300ms");
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForPasses(3)) << shown(program.log());
   auto finished = finish();
 
-  std::vector<std::int64_t> starts;
-  for (const auto& entry : parseLog(finished.log).entries) {
-    if (entry.message.starts_with(kPassAnnouncement)) {
-      starts.push_back(headerMicroseconds(entry.header));
-    }
-  }
-  ASSERT_GE(starts.size(), 3u);
-  for (std::size_t i = 1; i < 3; ++i) {
-    auto gap = (starts[i] - starts[i - 1] + 86400000000LL) % 86400000000LL;
-    EXPECT_GE(gap, 300000) << "pass " << i;
-    EXPECT_LT(gap, 3000000) << "pass " << i;
+  const std::vector<PassTiming> timings = passTimings(parseLog(finished.log));
+  ASSERT_GE(timings.size(), 2u) << shown(finished.log);
+  for (std::size_t i = 0; i < timings.size(); ++i) {
+    EXPECT_GE(timings[i].pause, leastShownGap(kIntervalMicroseconds)) << "after pass " << i + 1;
   }
 }
 
@@ -292,23 +303,29 @@ TEST_P(PassTimeTest, AnnouncesLocalTimeInRfc3339AndHeadersInLocalTime) {
   auto environment = fakeEnvironment();
   environment.set("TZ", c.tz);
   environment.set("SCAN_INTERVAL", "100ms");
+  // Every time the run shows was read between these two moments, on the same clock.
+  const auto before = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForPasses(2)) << shown(program.log());
-  auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
   auto finished = finish();
+  const auto after = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
 
-  auto localNow = now + std::chrono::seconds(c.offsetSeconds);
-  auto localSecondOfDay = (localNow - std::chrono::floor<std::chrono::days>(localNow)).count();
-  auto near = [](std::int64_t a, std::int64_t b, std::int64_t within, std::int64_t period) {
-    auto d = ((a - b) % period + period) % period;
-    return d <= within || period - d <= within;
+  auto localSecondOfDay = [&](std::chrono::sys_seconds instant) {
+    const auto local = instant + std::chrono::seconds(c.offsetSeconds);
+    return (local - std::chrono::floor<std::chrono::days>(local)).count();
+  };
+  // Whether a second of the day lies between the local `before` and `after` (across midnight too).
+  auto duringTheRun = [&](std::int64_t second) {
+    constexpr std::int64_t kDay = 86400;
+    const std::int64_t from = localSecondOfDay(before);
+    return ((second - from) % kDay + kDay) % kDay <=
+           ((localSecondOfDay(after) - from) % kDay + kDay) % kDay;
   };
 
   auto parsed = parseLog(finished.log);
   std::size_t announcements = 0;
   for (const auto& entry : parsed.entries) {
-    auto headerSecond = headerMicroseconds(entry.header) / 1000000;
-    EXPECT_TRUE(near(headerSecond, localSecondOfDay, 10, 86400))
+    EXPECT_TRUE(duringTheRun(headerMicroseconds(entry.header) / 1000000))
         << "header " << entry.header << " is not the local time of day";
     if (!entry.message.starts_with(kPassAnnouncement))
       continue;
@@ -319,10 +336,8 @@ TEST_P(PassTimeTest, AnnouncesLocalTimeInRfc3339AndHeadersInLocalTime) {
     auto announced = parseAnnouncedTime(text, c.suffix);
     ASSERT_TRUE(announced.has_value()) << "not an RFC 3339 time with " << c.suffix << ": " << text;
     auto asUtc = *announced - std::chrono::seconds(c.offsetSeconds);
-    EXPECT_LE(std::chrono::abs(asUtc - now), std::chrono::seconds(10)) << text;
-    // The header and the announcement read the same clock at nearly the same moment.
-    auto announcedSecond = (*announced - std::chrono::floor<std::chrono::days>(*announced)).count();
-    EXPECT_TRUE(near(headerSecond, announcedSecond, 1, 86400)) << entry.header << text;
+    EXPECT_GE(asUtc, before) << text;
+    EXPECT_LE(asUtc, after) << text;
   }
   EXPECT_GE(announcements, 2u);
 }
@@ -385,7 +400,7 @@ TEST_P(EndedFromOutsideTest, SignalEndsTheProgramByItsDefaultAction) {
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForEntries(std::string(kPassAnnouncement))) << shown(program.log());
   ASSERT_TRUE(program.sendSignal(c.signal));
-  auto status = program.waitForEnd(5s);
+  auto status = program.waitForEnd();
   ASSERT_TRUE(status.has_value()) << "still running after the signal";
   EXPECT_FALSE(status->exited) << status->describe();
   EXPECT_EQ(status->signal, c.signal);

@@ -15,8 +15,6 @@
 namespace scancommit::testing {
 namespace {
 
-using namespace std::chrono_literals;
-
 class FaultTest : public ReliabilityTest {
  protected:
   bool committed(const std::string& path, const std::string& content) {
@@ -160,14 +158,6 @@ TEST_F(FaultTest, StaleIndexLockIsReportedEveryPassAndNothingIsLost) {
   }
 }
 
-// Microseconds since midnight, from an entry header.
-long long headerTime(const std::string& header) {
-  return ((std::stoll(header.substr(0, 2)) * 60 + std::stoll(header.substr(3, 2))) * 60 +
-          std::stoll(header.substr(6, 2))) *
-             1'000'000 +
-         std::stoll(header.substr(9, 6));
-}
-
 TEST_F(FaultTest, PassWaitsForAGrandchildThatHoldsTheOutputThenGoesOn) {
   repository.init();
   writeFile(repository.directory() / "a.txt", "pending\n");
@@ -186,12 +176,10 @@ TEST_F(FaultTest, PassWaitsForAGrandchildThatHoldsTheOutputThenGoesOn) {
   ASSERT_LT(detected + 2, entries.size()) << shown(program().log());
   // The grandchild's late output is part of the capture: the pass read until it was gone.
   EXPECT_EQ(entries[detected + 1].message, "Changes added to index: staged\nlate\n\n");
-  long long waited =
-      headerTime(entries[detected + 1].header) - headerTime(entries[detected].header);
-  if (waited < 0) {
-    waited += 24LL * 3600 * 1'000'000;  // midnight
-  }
-  EXPECT_GE(waited, 1'400'000) << "the pass did not wait for the grandchild";
+  // The grandchild sleeps 1.5 s after its parent ended; the margin is for the wall clock of the
+  // log against the monotonic clock of the sleep.
+  EXPECT_GE(microsecondsBetween(entries[detected], entries[detected + 1]), 1'400'000)
+      << "the pass did not wait for the grandchild";
 
   client.useReal();
   ASSERT_TRUE(committed("a.txt", "pending\n")) << shown(program().log());
@@ -209,9 +197,11 @@ TEST_F(FaultTest, HugeBinaryOutputIsLoggedByteForByte) {
   launch(environment);
 
   EntryCounter announcements{std::string(kPassAnnouncement)};
+  // A hang guard: the 200 MiB take seconds to pass through two pipes, a minute on a machine ten
+  // times slower; expiry means the pass hung.
   ASSERT_TRUE(program().waitUntil(
-      [&](std::string_view log) { return announcements.update(log) >= 2; }, 120s))
-      << "no second pass; " << program().log().size() << " bytes of log";
+      [&](std::string_view log) { return announcements.update(log) >= 2; }, 5 * defaultWait()))
+      << "hung: no second pass; " << program().log().size() << " bytes of log";
 
   const std::string& log = program().log();
   const std::string label = "Changes committed: ";

@@ -1,4 +1,4 @@
-// Thousands of passes back to back, each finding changes and running all five Git invocations:
+// A thousand passes back to back, each finding changes and running all five Git invocations:
 // the program's descriptors, memory and children must not grow with the number of passes.
 
 #include <algorithm>
@@ -15,13 +15,12 @@ using Clock = std::chrono::steady_clock;
 
 class LongRunTest : public ReliabilityTest {};
 
-TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
+TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // A sanitized build starts every child (the fake client is sanitized too) several times slower.
-  constexpr std::size_t kWarmUp = kSanitized ? 100 : 300;
-  constexpr std::size_t kPasses = kSanitized ? 300 : 2000;
-  // Generous: a fast host reaches kPasses long before; a busy one still gets enough to tell. A
-  // sanitized child can take 70 ms just to start on a small virtual machine, five per pass.
-  constexpr auto kLimit = kSanitized ? 120s : 60s;
+  // Enough passes to tell a leak of a descriptor, a child or a few hundred bytes a pass; each is
+  // awaited, however long the machine takes for them.
+  constexpr std::size_t kWarmUp = kSanitized ? 50 : 300;
+  constexpr std::size_t kPasses = kSanitized ? 150 : 1000;
 
   std::filesystem::create_directories(repository.directory());
   client.useFake();
@@ -43,27 +42,38 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
     mostChildren = std::max(mostChildren, childrenOf(pid()).size());
     fewestDescriptors = std::min(fewestDescriptors, openDescriptors(pid()));
   };
-  auto runUntil = [&](std::size_t count, Clock::time_point deadline) {
-    while (passes.update(program().log()) < count && Clock::now() < deadline &&
-           program().running()) {
-      program().waitUntil([](std::string_view) { return false; }, 20ms);
+  // Samples the program until `count` passes have been announced. The only limit is the hang
+  // guard: a stretch of defaultWait without a new pass, which a correct program on the slowest
+  // machine never comes near (a pass takes milliseconds); its expiry means the program hung.
+  auto runUntil = [&](std::size_t count) {
+    std::size_t seen = passes.count();
+    auto lastProgress = Clock::now();
+    while (passes.update(program().log()) < count && program().running()) {
+      if (passes.count() != seen) {
+        seen = passes.count();
+        lastProgress = Clock::now();
+      } else if (Clock::now() - lastProgress > defaultWait()) {
+        ADD_FAILURE() << "hung: no pass for " << defaultWait().count() << " ms after " << seen
+                      << " passes";
+        return false;
+      }
+      // A sample scans all of /proc; leaked descriptors and children pile up, so a few samples a
+      // second see them, and leave the machine to the program.
+      program().waitUntil([](std::string_view) { return false; }, 100ms);
       sample();
     }
     return passes.count() >= count;
   };
 
-  const auto deadline = Clock::now() + kLimit;
-  ASSERT_TRUE(runUntil(kWarmUp, deadline)) << passes.count() << " passes";
+  ASSERT_TRUE(runUntil(kWarmUp)) << passes.count() << " passes";
   const std::size_t descriptors = fewestDescriptors;
   const std::size_t resident = residentKiB(pid());
 
-  runUntil(kPasses, deadline);
+  ASSERT_TRUE(runUntil(kPasses)) << passes.count() << " passes";
   // The last stretch, sampled afresh.
   fewestDescriptors = SIZE_MAX;
-  runUntil(passes.count() + 20, Clock::now() + 5s);
+  ASSERT_TRUE(runUntil(passes.count() + 20)) << passes.count() << " passes";
   ASSERT_TRUE(program().running());
-  // Slow hosts get fewer passes in the time allowed; still enough to tell.
-  EXPECT_GE(passes.count(), kPasses / 2) << "too few passes to tell";
   // A pass holds the capture pipe for most of its time, so a slow host may show it in every
   // sample of the last stretch; anything beyond that one is a leak.
   EXPECT_LE(fewestDescriptors, descriptors + 1) << "descriptors grew";
@@ -82,7 +92,7 @@ TEST_F(LongRunTest, ThousandsOfPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   const auto finished = stop();
   // Every complete pass ran all five steps and reported the commit.
   const auto all = passMessages(finished);
-  ASSERT_GE(all.size(), kWarmUp);
+  ASSERT_GE(all.size(), kPasses);
   for (const auto& pass : all) {
     ASSERT_EQ(pass.size(), 3u);
     ASSERT_EQ(pass[2], "Changes committed: [main 1a2b3c4] Update\n 1 file changed\nwarning\n\n");

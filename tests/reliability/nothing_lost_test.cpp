@@ -248,9 +248,8 @@ class NothingLostTest : public ReliabilityTest,
 
 TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   // Under Wine every Git is a Windows process started by Wine, and a pass takes many times as
-  // long: fewer rounds there, with more time for them.
+  // long: fewer rounds there.
   constexpr std::size_t kRounds = kWindows ? 20 : 150;
-  constexpr auto kLimit = kWindows ? 100s : 25s;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
@@ -273,9 +272,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   environment.set("SCAN_INTERVAL", "60ms");
   launch(environment);
 
-  const auto deadline = std::chrono::steady_clock::now() + kLimit;
-  std::size_t rounds = 0;
-  for (; rounds < kRounds && std::chrono::steady_clock::now() < deadline; ++rounds) {
+  for (std::size_t round = 0; round < kRounds; ++round) {
     ASSERT_TRUE(stopBetweenPasses()) << shown(program().log());
     for (std::size_t i = 1 + random.below(4); i > 0; --i) {
       change(random);
@@ -287,7 +284,6 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   // Two more passes: the first commits what is left, the second finds nothing.
   ASSERT_TRUE(waitForMorePasses(3)) << shown(program().log());
   const auto finished = stop();
-  std::printf("%zu rounds of changes\n", rounds);
 
   EXPECT_EQ(repository.status(), "") << "changes left uncommitted";
   EXPECT_EQ(headTree(repository), workingTree(repository.directory()));
@@ -305,7 +301,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
     EXPECT_TRUE(pass[1].starts_with("Changes added to index:")) << pass[1];
     EXPECT_TRUE(pass[2].starts_with("Changes committed:")) << pass[2];
   }
-  EXPECT_GE(withChanges, rounds / 2);
+  EXPECT_GE(withChanges, kRounds / 2);
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), std::vector<std::string>{"Nothing to commit\n"});
   // The first commit is the test's own.

@@ -33,6 +33,9 @@ struct LaunchOptions {
   StreamMode standardError = StreamMode::Capture;
   std::string streamFile;  // for the streams whose mode is File
   std::string inputData;   // for standard input in mode Pipe; at most a pipe's buffer (4 KiB)
+  // POSIX: the signals the program starts with blocked, as under a supervisor that blocks some;
+  // every other signal starts unblocked and with its default action. Ignored on Windows.
+  std::vector<int> blockedSignals;
 };
 
 struct ExitStatus {
@@ -72,6 +75,13 @@ class ChildProcess {
   virtual bool resume() = 0;
 };
 
+// The hang guard of every wait for a program under test: how long a wait for something that a
+// correct program does lasts before the test gives up and reports it hung. Far above what the
+// slowest machine needs (two minutes, where a busy machine takes seconds), and scaled by the
+// environment variable SCANCOMMIT_TEST_TIME_SCALE (a whole number, for emulators and very slow
+// hosts). No verdict depends on how much of it a wait uses.
+std::chrono::milliseconds defaultWait();
+
 // A child run to its end: how it ended and everything it wrote. (The program's own
 // CommandResult is the result of one Git command of a pass.)
 struct FinishedChild {
@@ -81,8 +91,8 @@ struct FinishedChild {
 };
 
 // Runs a program to its end, capturing both streams. Throws std::runtime_error when it cannot be
-// started or has not ended within `timeout`.
+// started, or has not ended within `timeout` (it hung).
 FinishedChild runCommand(const LaunchOptions& options,
-                         std::chrono::milliseconds timeout = std::chrono::seconds(60));
+                         std::chrono::milliseconds timeout = defaultWait());
 
 }  // namespace scancommit::testing

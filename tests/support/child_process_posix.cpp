@@ -126,13 +126,15 @@ class PosixChild final : public ChildProcess {
     // Only 0 to 2 reach the program, whatever this process has open without close-on-exec.
     check(posix_spawn_file_actions_addclosefrom_np(&setup.actions, 3), "closefrom");
 
-    // Default dispositions, nothing blocked, and a process group of its own so that kill()
-    // reaches every process it starts.
-    sigset_t all, none;
+    // Default dispositions, nothing blocked but what the options name, and a process group of its
+    // own so that kill() reaches every process it starts.
+    sigset_t all, blocked;
     sigfillset(&all);
-    sigemptyset(&none);
+    sigemptyset(&blocked);
+    for (const int signal : options.blockedSignals)
+      check(sigaddset(&blocked, signal) == 0 ? 0 : errno, "sigaddset");
     check(posix_spawnattr_setsigdefault(&setup.attributes, &all), "sigdefault");
-    check(posix_spawnattr_setsigmask(&setup.attributes, &none), "sigmask");
+    check(posix_spawnattr_setsigmask(&setup.attributes, &blocked), "sigmask");
     check(posix_spawnattr_setpgroup(&setup.attributes, 0), "pgroup");
     check(
         posix_spawnattr_setflags(&setup.attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK |

@@ -91,6 +91,40 @@ Session splitPasses(std::string_view log) {
   return session;
 }
 
+std::int64_t headerMicroseconds(std::string_view header) {
+  auto number = [&](std::size_t at, std::size_t length) {
+    std::int64_t value = 0;
+    for (const char c : header.substr(at, length))
+      value = value * 10 + (c - '0');
+    return value;
+  };
+  return ((number(0, 2) * 60 + number(3, 2)) * 60 + number(6, 2)) * 1'000'000 + number(9, 6);
+}
+
+std::int64_t microsecondsBetween(const LogEntry& earlier, const LogEntry& later) {
+  constexpr std::int64_t kDay = 86'400'000'000;
+  return ((headerMicroseconds(later.header) - headerMicroseconds(earlier.header)) % kDay + kDay) %
+         kDay;
+}
+
+std::vector<PassTiming> passTimings(const ParsedLog& log) {
+  std::vector<PassTiming> timings;
+  const LogEntry* announcement = nullptr;
+  for (std::size_t i = 0; i < log.entries.size(); ++i) {
+    const LogEntry& entry = log.entries[i];
+    if (!entry.message.starts_with(kPassAnnouncement))
+      continue;
+    // A pass without an entry of its own (none follows its announcement) has no end to time.
+    if (announcement != nullptr && announcement != &log.entries[i - 1]) {
+      const LogEntry& last = log.entries[i - 1];
+      timings.push_back(
+          {microsecondsBetween(*announcement, last), microsecondsBetween(last, entry)});
+    }
+    announcement = &entry;
+  }
+  return timings;
+}
+
 std::string printable(std::string_view text) {
   static const char* hex = "0123456789abcdef";
   std::string out;

@@ -4,6 +4,7 @@
 // start of a line; the lines that follow without a header belong to the same entry.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,28 @@ struct Session {
   std::vector<CommitPass> passes;  // complete passes only
 };
 Session splitPasses(std::string_view log);
+
+// The time of day an entry header shows, in microseconds since midnight.
+std::int64_t headerMicroseconds(std::string_view header);
+
+// How long after `earlier` the entry `later` was written, by the log's own headers (across
+// midnight too: the later entry is never a day or more after the earlier one in these tests).
+std::int64_t microsecondsBetween(const LogEntry& earlier, const LogEntry& later);
+
+// The least gap two headers can show around a wait of `microseconds` that the program or a child
+// measures on the monotonic clock: the headers read the wall clock, which time synchronisation
+// may slew by up to 500 ppm.
+constexpr std::int64_t leastShownGap(std::int64_t microseconds) {
+  return microseconds - microseconds / 1000;
+}
+
+// A run's passes in the log's own time: for each complete pass, how long it took (from its
+// announcement to its last entry) and how long the loop then took to announce the next one.
+struct PassTiming {
+  std::int64_t pass = 0;   // microseconds from the announcement to the pass's last entry
+  std::int64_t pause = 0;  // microseconds from that last entry to the next announcement
+};
+std::vector<PassTiming> passTimings(const ParsedLog& log);
 
 // Lines of text for failure messages: the log with its control bytes made visible.
 std::string printable(std::string_view text);

@@ -81,6 +81,7 @@ ProgramRun& ProgramTest::start(const Environment& environment,
     options.standardInput = StreamMode::Pipe;
     options.inputData = *inputPipe;
   }
+  options.blockedSignals = blockedSignals;
   if (closed.output)
     options.standardOutput = StreamMode::Closed;
   if (closed.error)

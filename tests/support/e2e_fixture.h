@@ -78,6 +78,8 @@ class ProgramTest : public ::testing::Test {
   // When set, the command the program is started through, in front of any launcher: setpriv and
   // its arguments, say, to run the program as another user.
   std::vector<std::string> runner;
+  // POSIX: the signals the program starts with blocked.
+  std::vector<int> blockedSignals;
 
  private:
   std::unique_ptr<ProgramRun> run_;

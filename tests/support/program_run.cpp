@@ -1,7 +1,6 @@
 #include "program_run.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <thread>
 
 #include "console_log_reader.h"
@@ -19,14 +18,6 @@ std::chrono::milliseconds until(Clock::time_point deadline) {
 
 }  // namespace
 
-std::chrono::milliseconds defaultWait() {
-  long scale = 1;
-  if (const char* text = std::getenv("SCANCOMMIT_TEST_TIME_SCALE")) {
-    scale = std::max(1L, std::strtol(text, nullptr, 10));
-  }
-  return std::chrono::milliseconds(15000 * scale);
-}
-
 ProgramRun::ProgramRun(const LaunchOptions& options) : child_(ChildProcess::start(options)) {}
 
 ProgramRun::~ProgramRun() = default;
@@ -37,8 +28,11 @@ bool ProgramRun::waitUntil(const std::function<bool(std::string_view log)>& cond
   for (;;) {
     if (condition(child_->error()))
       return true;
-    if (Clock::now() >= deadline)
-      return false;
+    if (Clock::now() >= deadline) {
+      // What has arrived by now counts, however late this thread got to run.
+      child_->pump(std::chrono::milliseconds(0));
+      return condition(child_->error());
+    }
     if (!child_->pump(until(deadline))) {
       // Nothing more can come: the program ended (or closed its streams).
       return condition(child_->error());

@@ -15,10 +15,6 @@
 
 namespace scancommit::testing {
 
-// How long a wait lasts before the test gives up; scaled by the environment variable
-// SCANCOMMIT_TEST_TIME_SCALE (a whole number, for slow hosts and emulators).
-std::chrono::milliseconds defaultWait();
-
 struct FinishedRun {
   std::string log;     // everything written to standard error
   std::string output;  // everything written to standard output
@@ -34,8 +30,9 @@ class ProgramRun {
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
-  // Reads the log until `condition` holds on it. Returns false when the time is up or the program
-  // ended without the condition holding.
+  // Reads the log until `condition` holds on it. Returns false when the program ended without the
+  // condition holding, or when `timeout` is up: by default the hang guard (defaultWait), whose
+  // expiry means the program hung.
   bool waitUntil(const std::function<bool(std::string_view log)>& condition,
                  std::chrono::milliseconds timeout = defaultWait());
   // Until at least `count` entries start with `prefix`.

@@ -86,6 +86,12 @@ INSTANTIATE_TEST_SUITE_P(
                    {{"./git", 7}, {"/usr/bin/git", 7}},
                    "/usr/bin/git",
                    ""},
+        // The absolute match vouches for the first relative match, not for a later one.
+        LookupCase{"RefusedFirstOfTwoRelativeMatchesIsTheSameFile",
+                   posix("a:b:/usr/bin"),
+                   {{"a/git", 7}, {"b/git", 8}, {"/usr/bin/git", 7}},
+                   "/usr/bin/git",
+                   ""},
         LookupCase{"AbsoluteBeforeRelative",
                    posix("/usr/bin:."),
                    {{"./git", 1}, {"/usr/bin/git", 2}},

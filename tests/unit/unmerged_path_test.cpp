@@ -90,30 +90,41 @@ TEST(FirstUnmergedPath, FindsTheFirstConflictAmongTheOtherLines) {
 }
 
 // A large status output is captured in several chunks; a line that starts in one and ends in the
-// next is still a line.
+// next is still a line, and the lines after it are read as lines of their own.
 TEST(FirstUnmergedPath, LineAcrossTwoChunksOfTheCapture) {
+  struct ChunkCase {
+    std::string across;  // the line that the chunk boundary cuts
+    std::string after;   // the lines that follow it in the second chunk
+    std::string path;
+  };
   const std::string filler = "?? untracked\n";
-  const std::string conflict = "UU across\n";
-  for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
-    CaptureBuffer buffer;
-    std::span<char> room = buffer.room();
-    const std::size_t firstChunk = room.size();
-    // Fill the first chunk with lines of filler and the first `cut` bytes of the conflict line.
-    std::string head;
-    while (head.size() + filler.size() + cut <= firstChunk) {
-      head += filler;
+  const std::vector<ChunkCase> cases = {
+      {"UU across\n", filler, "across"},
+      {filler, " M a\nUU later\n", "later"},
+  };
+  for (const ChunkCase& c : cases) {
+    for (const std::size_t cut : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{7}}) {
+      CaptureBuffer buffer;
+      std::span<char> room = buffer.room();
+      const std::size_t firstChunk = room.size();
+      // Fill the first chunk with lines of filler and the first `cut` bytes of the line across.
+      std::string head;
+      while (head.size() + filler.size() + cut <= firstChunk) {
+        head += filler;
+      }
+      head.append(firstChunk - cut - head.size(), '\n');
+      head += c.across.substr(0, cut);
+      std::memcpy(room.data(), head.data(), head.size());
+      buffer.commit(head.size());
+      room = buffer.room();
+      const std::string tail = c.across.substr(cut) + c.after;
+      std::memcpy(room.data(), tail.data(), tail.size());
+      buffer.commit(tail.size());
+      const CapturedText status = std::move(buffer).finish();
+      ASSERT_EQ(status.chunks().size(), 2u);
+      EXPECT_EQ(firstUnmergedPath(status), c.path)
+          << "cut " << cut << " bytes into " << c.across << "followed by " << c.after;
     }
-    head.append(firstChunk - cut - head.size(), '\n');
-    head += conflict.substr(0, cut);
-    std::memcpy(room.data(), head.data(), head.size());
-    buffer.commit(head.size());
-    room = buffer.room();
-    const std::string tail = conflict.substr(cut) + filler;
-    std::memcpy(room.data(), tail.data(), tail.size());
-    buffer.commit(tail.size());
-    const CapturedText status = std::move(buffer).finish();
-    ASSERT_EQ(status.chunks().size(), 2u);
-    EXPECT_EQ(firstUnmergedPath(status), "across") << "cut after " << cut << " bytes";
   }
 }
 

@@ -272,8 +272,9 @@ TEST(BatchClientInANetworkPath, IsRefusedBeforeCreation) {
   const std::wstring client = widePath(directory, L"git.cmd");
   writeFile(client, "@echo ran\r\n");
 
-  // A device path to the same directory is one that exists here; a share behaves the same way.
-  for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working}) {
+  // Device paths to the same directory are ones that exist here; a share behaves the same way
+  // (the unit table of commandInterpreterRefuses has shares).
+  for (const std::wstring& path : {L"\\\\?\\" + working, L"//?/" + working, L"\\\\.\\" + working}) {
     const auto run = platform::runChild(toUtf8(client), {"git", "status", "-s"}, toUtf8(path));
     ASSERT_TRUE(run.startFailure.has_value()) << toUtf8(path);
     EXPECT_EQ(run.startFailure->step, platform::StartFailure::Step::Create);
@@ -343,12 +344,12 @@ TEST(CollectChild, FailedReadClosesThePipeAndReports) {
   UniqueHandle(created.hThread).reset();
 
   // Were the read end left open, the wait would last for ever: the child is then ended from here
-  // after a while, so that the test fails instead of hanging.
+  // after a hang guard far above the moment it takes, so that the test fails instead of hanging.
   const UniqueHandle collected(CreateEventW(nullptr, TRUE, FALSE, nullptr));
   ASSERT_TRUE(collected.valid());
   constexpr UINT kEndedByTheTest = 99;
   std::thread watchdog([&] {
-    if (WaitForSingleObject(collected.get(), 30'000) == WAIT_TIMEOUT)
+    if (WaitForSingleObject(collected.get(), 120'000) == WAIT_TIMEOUT)
       TerminateProcess(process.get(), kEndedByTheTest);
   });
   const platform::ChildRun run = collectChild(UniqueHandle(unreadable), process);

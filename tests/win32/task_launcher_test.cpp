@@ -22,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_process.h"
 #include "platform_win32.h"
 #include "subprocess.h"
 #include "task_arguments.h"
@@ -34,7 +35,9 @@ namespace {
 using scancommit::testing::TempDir;
 using scancommit::testing::writeFile;
 
-constexpr DWORD kEndTimeoutMs = 10'000;
+// The hang guard of every wait for a process to end: ending takes a moment, so expiry means the
+// process was never ended.
+const DWORD kEndTimeoutMs = static_cast<DWORD>(scancommit::testing::defaultWait().count());
 
 std::wstring absolute(const char* path) {
   return std::filesystem::absolute(path).wstring();
@@ -144,9 +147,10 @@ class TaskLauncher : public ::testing::Test {
 
   // Waits until the committer runs `git status` and opens the committer and that Git.
   void awaitRunningGit() {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    // A hang guard: the launcher, the committer and its Git start in seconds under Wine.
+    const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
     while (readShared(record_).find("arg=status") == std::string::npos) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "no git status within 60 s";
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no git status";
       ASSERT_FALSE(endsWithin(launcherProcess_.get(), 0))
           << "the launcher ended with " << exitCodeOf(launcherProcess_.get());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
