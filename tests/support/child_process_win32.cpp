@@ -181,12 +181,21 @@ class Win32Child final : public ChildProcess {
     // console window has one: its Git children share it. (Without a console it would start every
     // Git with a console of its own, which costs Wine a process per Git.)
     PROCESS_INFORMATION process{};
-    const BOOL created =
-        ::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
-                         CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
-                             EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW,
-                         environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
-                         &startup.StartupInfo, &process);
+    // Wine now and then refuses a start with ERROR_INTERNAL_ERROR when the new process does not
+    // come up (seen once in a whole Windows suite, on a test's own Git call): a start the test
+    // makes for itself is tried again then, a few times, so that the verdict is about the program.
+    BOOL created = FALSE;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      created = ::CreateProcessW(
+          program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
+          CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
+              CREATE_NO_WINDOW,
+          environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
+          &startup.StartupInfo, &process);
+      if (created || ::GetLastError() != ERROR_INTERNAL_ERROR) {
+        break;
+      }
+    }
     if (!created) {
       fail("cannot start " + options.program);
     }
