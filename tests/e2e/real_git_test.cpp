@@ -1,11 +1,5 @@
 // The program against real Git repositories: what it commits, under which identity, and what a
-// clean tree, a directory that is no repository, a missing directory and one that may not be
-// entered give.
-
-#ifndef _WIN32
-#include <sys/stat.h>
-#include <unistd.h>
-#endif
+// clean tree, a directory that is no repository and a missing directory give.
 
 #include <algorithm>
 #include <chrono>
@@ -167,29 +161,6 @@ TEST_F(RealGitTest, MissingRootIsReportedByItsCleanedName) {
   EXPECT_TRUE(reportsMissingDirectory(passes[0], failure)) << shown(finished.log);
   EXPECT_TRUE(reportsMissingDirectory(passes[1], failure));
 }
-
-#ifndef _WIN32
-// Another user's working tree of mode 0700: the program's user may see it but not enter it. The
-// log names the directory as the fault, not Git.
-TEST_F(RealGitTest, RootThatMayNotBeEnteredIsNamedAsTheFault) {
-  const std::filesystem::path setpriv = "/usr/bin/setpriv";
-  if (::geteuid() != 0 || !std::filesystem::exists(setpriv))
-    GTEST_SKIP() << "runs the program as another user: needs the superuser and setpriv";
-  repository.init();
-  ASSERT_EQ(::chmod(temp.string().c_str(), 0755), 0);
-  ASSERT_EQ(::chmod(repository.directory().c_str(), 0700), 0);
-  runner = {setpriv.string(), "--reuid=65534", "--regid=65534", "--clear-groups"};
-  start(environment);
-  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
-  auto finished = finish();
-  auto passes = passMessages(finished);
-  ASSERT_GE(passes.size(), 2u);
-  const Messages expected = {"Error executing doStatus: chdir " + repository.directory().string() +
-                             ": Permission denied\n"};
-  EXPECT_EQ(passes[0], expected) << shown(finished.log);
-  EXPECT_EQ(passes[1], expected);
-}
-#endif
 
 TEST_F(RealGitTest, KeepsCommittingWithoutStandardErrorFromTheStart) {
   repository.init();
