@@ -4,9 +4,10 @@
 // committer that runs all the same; the settings and the log reach the committer.
 //
 // The fake client's status step sleeps for minutes, so a Git is running when the launcher is
-// ended; with the real client, a pre-commit hook (the fake client again) does the sleeping. Each test copies the launcher and scancommit.exe into a folder of its own, as they are
-// installed, since the launcher starts the scancommit.exe beside it. The faulty launcher is the
-// same launcher with system calls that fail on demand.
+// ended; with the real client, a pre-commit hook (the fake client again) does the sleeping. Each
+// test copies the launcher and scancommit.exe into a folder of its own, as they are installed,
+// since the launcher starts the scancommit.exe beside it. The faulty launcher is the same launcher
+// with system calls that fail on demand.
 
 #include <windows.h>
 // After windows.h, which it needs.
