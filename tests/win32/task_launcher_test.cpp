@@ -4,9 +4,10 @@
 // committer that runs all the same; the settings and the log reach the committer.
 //
 // The fake client's status step sleeps for minutes, so a Git is running when the launcher is
-// ended. Each test copies the launcher and scancommit.exe into a folder of its own, as they are
-// installed, since the launcher starts the scancommit.exe beside it. The faulty launcher is the
-// same launcher with system calls that fail on demand.
+// ended; with the real client, a pre-commit hook (the fake client again) does the sleeping. Each
+// test copies the launcher and scancommit.exe into a folder of its own, as they are installed,
+// since the launcher starts the scancommit.exe beside it. The faulty launcher is the same launcher
+// with system calls that fail on demand.
 
 #include <windows.h>
 // After windows.h, which it needs.
@@ -23,6 +24,8 @@
 #include <vector>
 
 #include "child_process.h"
+#include "e2e_fixture.h"
+#include "git_repository.h"
 #include "platform_win32.h"
 #include "subprocess.h"
 #include "task_arguments.h"
@@ -57,8 +60,8 @@ std::string readShared(const std::wstring& path) {
   return content;
 }
 
-// The processes whose parent is `parent` and whose file name is `name`.
-std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& name) {
+// The processes whose parent is `parent` and whose file name is `name` (any name when empty).
+std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& name = {}) {
   std::vector<DWORD> children;
   const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid())
@@ -67,7 +70,8 @@ std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& name) {
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
        more = Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ParentProcessID == parent && lstrcmpiW(entry.szExeFile, name.c_str()) == 0)
+    if (entry.th32ParentProcessID == parent &&
+        (name.empty() || lstrcmpiW(entry.szExeFile, name.c_str()) == 0))
       children.push_back(entry.th32ProcessID);
   }
   return children;
@@ -145,12 +149,13 @@ class TaskLauncher : public ::testing::Test {
     ASSERT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
   }
 
-  // Waits until the committer runs `git status` and opens the committer and that Git.
-  void awaitRunningGit() {
+  // Waits until the committer runs `git status` (or, with `awaited`, until the record holds that
+  // text) and opens the committer and its Git.
+  void awaitRunningGit(const std::string& awaited = "arg=status") {
     // A hang guard: the launcher, the committer and its Git start in seconds under Wine.
     const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
-    while (readShared(record_).find("arg=status") == std::string::npos) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no git status";
+    while (readShared(record_).find(awaited) == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no " << awaited;
       ASSERT_FALSE(endsWithin(launcherProcess_.get(), 0))
           << "the launcher ended with " << exitCodeOf(launcherProcess_.get());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
@@ -206,6 +211,42 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
   EXPECT_NE(log.find(" ROOT: " + root + "\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" SCAN_INTERVAL: 1000\n"), std::string::npos) << log;
   EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
+}
+
+// The same with the real client, whose commit runs a pre-commit hook that takes minutes: the hook
+// ends with the task too, so no process of the pass outlives it.
+TEST_F(TaskLauncher, EndingTheLauncherEndsARealGitRunningASlowHook) {
+  using scancommit::testing::findRealGit;
+  if (findRealGit().empty()) {
+    if (scancommit::testing::realGitProvided())
+      FAIL() << scancommit::testing::kProvidedGitMissing;
+    GTEST_SKIP() << scancommit::testing::kNoRealGit;
+  }
+  // The real client's settings in this process's environment, which the launcher passes on; the
+  // next test's set-up puts PATH back, and the other variables mean nothing to the fake client.
+  const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  for (const auto& [name, value] : settings.variables())
+    SetEnvironmentVariableW(toWide(name).c_str(), toWide(value).c_str());
+  scancommit::testing::GitRepository repository(repository_, settings);
+  repository.init();
+  writeFile(repository.directory() / "note.txt", "a change\n");
+  std::filesystem::create_directories(repository.directory() / ".git" / "hooks");
+  scancommit::testing::copyExecutable(scancommit::testing::fakeGitPath(),
+                                      repository.directory() / ".git" / "hooks" / "pre-commit");
+  SetEnvironmentVariableW(L"FAKE_GIT_NOARGS", L"s:600000");
+
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"1s"}));
+  // The hook records its start with its working directory (and no arguments).
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit("cwd="));
+  SetEnvironmentVariableW(L"FAKE_GIT_NOARGS", nullptr);
+  const std::vector<DWORD> hooks = childrenNamed(GetProcessId(git_.get()));
+  ASSERT_EQ(hooks.size(), 1u) << "the hook is not the commit's child";
+  const UniqueHandle hook(OpenProcess(SYNCHRONIZE, FALSE, hooks[0]));
+  ASSERT_TRUE(hook.valid());
+
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
+  EXPECT_TRUE(endsWithin(hook.get(), kEndTimeoutMs)) << "the hook still runs";
+  EXPECT_EQ(repository.commitCount(), 1u);
 }
 
 TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
