@@ -3,9 +3,14 @@
 // read to its end and dropped, then a wait. The Windows counterpart of spawn_loop: the benchmark
 // under Wine compares scancommit.exe's passes against this loop.
 //
-// Usage: spawn_loop_win32 COUNT DIRECTORY PROGRAM [ARGUMENT...]
+// Usage: spawn_loop_win32 [--no-window] COUNT DIRECTORY PROGRAM [ARGUMENT...]
 // PROGRAM is run as given (a full path: no search), in DIRECTORY. Exits 1 if a run fails to start
 // or ends with a non-zero exit code.
+//
+// --no-window: when the loop has no console, each run gets a console without a window
+// (CREATE_NO_WINDOW), as scancommit does: a console program started without that by a program
+// without a console opens a console window of its own on Windows. The new console is a process
+// of its own (conhost.exe), on Windows and under Wine. Without the option the runs get no flags.
 
 #include <windows.h>
 
@@ -33,7 +38,7 @@ std::string utf8FromWide(const wchar_t* wide) {
 // Runs `program` once with the command line `line` in `directory`, its output read and dropped.
 // False, with a message, when it could not start or exited non-zero.
 bool runOnce(const std::wstring& program, const std::wstring& line, const wchar_t* directory,
-             long run) {
+             DWORD flags, long run) {
   // Only the child's two ends are inheritable; the loop has one thread, so no other child can
   // take them by accident.
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
@@ -61,8 +66,8 @@ bool runOnce(const std::wstring& program, const std::wstring& line, const wchar_
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
   lineBuffer.push_back(L'\0');
   PROCESS_INFORMATION created{};
-  const BOOL started = CreateProcessW(program.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, 0,
-                                      nullptr, directory, &startup, &created);
+  const BOOL started = CreateProcessW(program.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE,
+                                      flags, nullptr, directory, &startup, &created);
   const DWORD createError = GetLastError();
   CloseHandle(writeEnd);
   CloseHandle(nullInput);
@@ -93,21 +98,31 @@ bool runOnce(const std::wstring& program, const std::wstring& line, const wchar_
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 4) {
-    std::fprintf(stderr, "usage: spawn_loop_win32 COUNT DIRECTORY PROGRAM [ARGUMENT...]\n");
+  DWORD flags = 0;
+  int next = 1;
+  if (next < argc && std::wcscmp(argv[next], L"--no-window") == 0) {
+    // GetConsoleCP fails without a console.
+    flags = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
+    ++next;
+  }
+  if (argc - next < 3) {
+    std::fprintf(stderr,
+                 "usage: spawn_loop_win32 [--no-window] COUNT DIRECTORY PROGRAM "
+                 "[ARGUMENT...]\n");
     return 2;
   }
-  const long count = std::wcstol(argv[1], nullptr, 10);
+  const long count = std::wcstol(argv[next], nullptr, 10);
+  const wchar_t* directory = argv[next + 1];
+  const std::wstring program = argv[next + 2];
   std::vector<std::string> items;
-  for (int i = 3; i < argc; ++i) {
+  for (int i = next + 2; i < argc; ++i) {
     items.push_back(utf8FromWide(argv[i]));
   }
   const std::u16string line16 = scancommit::utf16FromUtf8(scancommit::windowsCommandLine(items));
   const std::wstring line(line16.begin(), line16.end());
-  const std::wstring program = argv[3];
 
   for (long i = 0; i < count; ++i) {
-    if (!runOnce(program, line, argv[2], i + 1)) {
+    if (!runOnce(program, line, directory, flags, i + 1)) {
       return 1;
     }
   }
