@@ -19,21 +19,12 @@
 #include <string>
 #include <vector>
 
-#include "utf16.h"
+#include "platform_win32.h"
 #include "windows_command_line.h"
 
 namespace {
 
-std::string utf8FromWide(const wchar_t* wide) {
-  const int size = WideCharToMultiByte(CP_UTF8, 0, wide, -1, nullptr, 0, nullptr, nullptr);
-  if (size <= 0) {
-    return {};
-  }
-  std::string utf8(static_cast<std::size_t>(size), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, wide, -1, utf8.data(), size, nullptr, nullptr);
-  utf8.pop_back();  // the terminating NUL
-  return utf8;
-}
+using scancommit::win32::UniqueHandle;
 
 // Runs `program` once with the command line `line` in `directory`, its output read and dropped.
 // False, with a message, when it could not start or exited non-zero.
@@ -41,53 +32,48 @@ bool runOnce(const std::wstring& program, const std::wstring& line, const wchar_
              DWORD flags, long run) {
   // Only the child's two ends are inheritable; the loop has one thread, so no other child can
   // take them by accident.
+  const UniqueHandle nullInput = scancommit::win32::openNullInput();
   SECURITY_ATTRIBUTES inheritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
-  const HANDLE nullInput = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                       &inheritable, OPEN_EXISTING, 0, nullptr);
-  if (nullInput == INVALID_HANDLE_VALUE) {
-    std::fprintf(stderr, "spawn_loop_win32: NUL: error %lu\n", GetLastError());
-    return false;
-  }
   HANDLE readEnd = nullptr;
   HANDLE writeEnd = nullptr;
-  if (!CreatePipe(&readEnd, &writeEnd, &inheritable, 0) ||
-      !SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0)) {
-    std::fprintf(stderr, "spawn_loop_win32: pipe: error %lu\n", GetLastError());
-    CloseHandle(nullInput);
+  const bool piped = CreatePipe(&readEnd, &writeEnd, &inheritable, 0);
+  UniqueHandle pipeReader(readEnd);
+  UniqueHandle pipeWriter(writeEnd);
+  if (!nullInput.valid() || !piped ||
+      !SetHandleInformation(pipeReader.get(), HANDLE_FLAG_INHERIT, 0)) {
+    std::fprintf(stderr, "spawn_loop_win32: NUL or pipe: error %lu\n", GetLastError());
     return false;
   }
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdInput = nullInput;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
+  startup.hStdInput = nullInput.get();
+  startup.hStdOutput = pipeWriter.get();
+  startup.hStdError = pipeWriter.get();
   std::vector<wchar_t> lineBuffer(line.begin(), line.end());
   lineBuffer.push_back(L'\0');
   PROCESS_INFORMATION created{};
   const BOOL started = CreateProcessW(program.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE,
                                       flags, nullptr, directory, &startup, &created);
   const DWORD createError = GetLastError();
-  CloseHandle(writeEnd);
-  CloseHandle(nullInput);
+  // The child holds its own copy of the write end now; ours must go, or the pipe never ends.
+  pipeWriter.reset();
   if (!started) {
-    CloseHandle(readEnd);
     std::fprintf(stderr, "spawn_loop_win32: run %ld: CreateProcessW: error %lu\n", run,
                  createError);
     return false;
   }
-  CloseHandle(created.hThread);
+  const UniqueHandle process(created.hProcess);
+  UniqueHandle(created.hThread).reset();
 
   static char buffer[64 * 1024];
   DWORD got = 0;
-  while (ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0) {
+  while (ReadFile(pipeReader.get(), buffer, sizeof buffer, &got, nullptr) && got > 0) {
   }
-  CloseHandle(readEnd);
   DWORD exitCode = 1;
-  const bool ended = WaitForSingleObject(created.hProcess, INFINITE) == WAIT_OBJECT_0 &&
-                     GetExitCodeProcess(created.hProcess, &exitCode);
-  CloseHandle(created.hProcess);
+  const bool ended = WaitForSingleObject(process.get(), INFINITE) == WAIT_OBJECT_0 &&
+                     GetExitCodeProcess(process.get(), &exitCode);
   if (!ended || exitCode != 0) {
     std::fprintf(stderr, "spawn_loop_win32: run %ld failed (exit code %lu)\n", run, exitCode);
     return false;
@@ -101,8 +87,7 @@ int wmain(int argc, wchar_t** argv) {
   DWORD flags = 0;
   int next = 1;
   if (next < argc && std::wcscmp(argv[next], L"--no-window") == 0) {
-    // GetConsoleCP fails without a console.
-    flags = GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
+    flags = scancommit::win32::consoleChildFlags();
     ++next;
   }
   if (argc - next < 3) {
@@ -116,10 +101,9 @@ int wmain(int argc, wchar_t** argv) {
   const std::wstring program = argv[next + 2];
   std::vector<std::string> items;
   for (int i = next + 2; i < argc; ++i) {
-    items.push_back(utf8FromWide(argv[i]));
+    items.push_back(scancommit::win32::toUtf8(argv[i]));
   }
-  const std::u16string line16 = scancommit::utf16FromUtf8(scancommit::windowsCommandLine(items));
-  const std::wstring line(line16.begin(), line16.end());
+  const std::wstring line = scancommit::win32::toWide(scancommit::windowsCommandLine(items));
 
   for (long i = 0; i < count; ++i) {
     if (!runOnce(program, line, directory, flags, i + 1)) {
