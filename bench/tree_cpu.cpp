@@ -1,11 +1,11 @@
 // Runs a command and reports the CPU time of everything it started, however it started it: the
 // driver is a child subreaper, so a process whose parent has gone (Wine starts each Windows
 // process from a fork that ends at once) is reparented to it, and it reaps every descendant
-// before it reads the CPU time of its waited-for children. A process outside the tree that does
-// part of the work (Wine's server) can be named with --also: the CPU time it used while the
-// command ran is reported beside the tree's.
+// before it reads the CPU time of its waited-for children. Processes outside the tree that do
+// part of the work (Wine's server, and the Wine service that hosts the console driver) can be
+// named with --also: the CPU time they used while the command ran is reported beside the tree's.
 //
-// Usage: tree_cpu [--also PID] -- PROGRAM [ARGUMENT...]
+// Usage: tree_cpu [--also PID]... -- PROGRAM [ARGUMENT...]
 //
 // Prints one line: user_s=U system_s=S also_user_s=U2 also_system_s=S2 wall_s=W (seconds).
 // Exits with the command's exit status, 1 when it was killed, 2 when it could not start.
@@ -24,6 +24,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
@@ -42,10 +43,11 @@ double seconds(const timeval& time) {
 struct ProcessCpu {
   double user = 0;
   double system = 0;
+  bool read = false;  // false when the process could not be read (it has ended)
 };
 
 // The user and system time of a running process, from fields 14 and 15 of /proc/PID/stat (in
-// clock ticks); zero when the process cannot be read.
+// clock ticks).
 ProcessCpu processCpu(pid_t pid) {
   std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
   std::stringstream contents;
@@ -65,21 +67,22 @@ ProcessCpu processCpu(pid_t pid) {
     }
   }
   const auto perSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  return {static_cast<double>(ticks[0]) / perSecond, static_cast<double>(ticks[1]) / perSecond};
+  return {static_cast<double>(ticks[0]) / perSecond, static_cast<double>(ticks[1]) / perSecond,
+          true};
 }
 
 [[noreturn]] void usage() {
-  std::fprintf(stderr, "usage: tree_cpu [--also PID] -- PROGRAM [ARGUMENT...]\n");
+  std::fprintf(stderr, "usage: tree_cpu [--also PID]... -- PROGRAM [ARGUMENT...]\n");
   std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  pid_t also = 0;
+  std::vector<pid_t> also;
   int next = 1;
-  if (next + 1 < argc && std::strcmp(argv[next], "--also") == 0) {
-    also = static_cast<pid_t>(std::atol(argv[next + 1]));
+  while (next + 1 < argc && std::strcmp(argv[next], "--also") == 0) {
+    also.push_back(static_cast<pid_t>(std::atol(argv[next + 1])));
     next += 2;
   }
   if (next + 1 >= argc || std::strcmp(argv[next], "--") != 0) {
@@ -91,7 +94,10 @@ int main(int argc, char** argv) {
     std::perror("tree_cpu: prctl");
     return 2;
   }
-  const ProcessCpu alsoBefore = also != 0 ? processCpu(also) : ProcessCpu{};
+  std::vector<ProcessCpu> alsoBefore;
+  for (const pid_t pid : also) {
+    alsoBefore.push_back(processCpu(pid));
+  }
   const double started = monotonicSeconds();
   pid_t child = 0;
   const int error = ::posix_spawn(&child, childArgv[0], nullptr, nullptr, childArgv, environ);
@@ -115,7 +121,19 @@ int main(int argc, char** argv) {
     }
   }
   const double wall = monotonicSeconds() - started;
-  const ProcessCpu alsoAfter = also != 0 ? processCpu(also) : ProcessCpu{};
+  // A process that ended meanwhile can no longer be read; what it used cannot be told, so it
+  // counts for nothing rather than for minus what it had used before.
+  ProcessCpu alsoUsed;
+  for (std::size_t i = 0; i < also.size(); ++i) {
+    const ProcessCpu after = processCpu(also[i]);
+    if (!after.read) {
+      std::fprintf(stderr, "tree_cpu: process %d ended while the command ran; not counted\n",
+                   static_cast<int>(also[i]));
+      continue;
+    }
+    alsoUsed.user += after.user - alsoBefore[i].user;
+    alsoUsed.system += after.system - alsoBefore[i].system;
+  }
 
   rusage children{};
   if (::getrusage(RUSAGE_CHILDREN, &children) != 0) {
@@ -123,8 +141,8 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::printf("user_s=%.3f system_s=%.3f also_user_s=%.3f also_system_s=%.3f wall_s=%.3f\n",
-              seconds(children.ru_utime), seconds(children.ru_stime),
-              alsoAfter.user - alsoBefore.user, alsoAfter.system - alsoBefore.system, wall);
+              seconds(children.ru_utime), seconds(children.ru_stime), alsoUsed.user,
+              alsoUsed.system, wall);
   if (WIFEXITED(commandStatus)) {
     return WEXITSTATUS(commandStatus);
   }
