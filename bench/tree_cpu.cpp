@@ -95,6 +95,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   std::vector<ProcessCpu> alsoBefore;
+  alsoBefore.reserve(also.size());
   for (const pid_t pid : also) {
     alsoBefore.push_back(processCpu(pid));
   }
