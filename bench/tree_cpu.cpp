@@ -21,10 +21,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "process_cpu_ticks.h"
 
 extern char** environ;
 
@@ -46,29 +46,15 @@ struct ProcessCpu {
   bool read = false;  // false when the process could not be read (it has ended)
 };
 
-// The user and system time of a running process, from fields 14 and 15 of /proc/PID/stat (in
-// clock ticks).
+// The user and system time of a running process, in seconds.
 ProcessCpu processCpu(pid_t pid) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-  std::stringstream contents;
-  contents << in.rdbuf();
-  const std::string stat = contents.str();
-  const std::size_t nameEnd = stat.rfind(')');
-  if (nameEnd == std::string::npos) {
+  const std::optional<CpuTicks> ticks = processCpuTicks(pid);
+  if (!ticks) {
     return {};
   }
-  // The fields after the command name start with the third.
-  std::istringstream fields(stat.substr(nameEnd + 2));
-  std::string field;
-  long long ticks[2] = {0, 0};
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) {
-      ticks[i - 14] = std::atoll(field.c_str());
-    }
-  }
   const auto perSecond = static_cast<double>(::sysconf(_SC_CLK_TCK));
-  return {static_cast<double>(ticks[0]) / perSecond, static_cast<double>(ticks[1]) / perSecond,
-          true};
+  return {static_cast<double>(ticks->user) / perSecond,
+          static_cast<double>(ticks->system) / perSecond, true};
 }
 
 [[noreturn]] void usage() {
@@ -122,13 +108,13 @@ int main(int argc, char** argv) {
     }
   }
   const double wall = monotonicSeconds() - started;
-  // A process that ended meanwhile can no longer be read; what it used cannot be told, so it
-  // counts for nothing rather than for minus what it had used before.
+  // A process that ended meanwhile (or that never was) cannot be read; what it used cannot be
+  // told, so it counts for nothing rather than for minus what it had used before.
   ProcessCpu alsoUsed;
   for (std::size_t i = 0; i < also.size(); ++i) {
     const ProcessCpu after = processCpu(also[i]);
-    if (!after.read) {
-      std::fprintf(stderr, "tree_cpu: process %d ended while the command ran; not counted\n",
+    if (!after.read || !alsoBefore[i].read) {
+      std::fprintf(stderr, "tree_cpu: process %d could not be read before and after; not counted\n",
                    static_cast<int>(also[i]));
       continue;
     }
