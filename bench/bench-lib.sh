@@ -1,7 +1,8 @@
 # shellcheck shell=bash
-# The measuring helpers of the benchmark scripts, sourced by bench/run-benchmarks and
-# bench/run-scaling. They keep hyperfine's results in $work and read the globals $rounds, $runs
-# and $warmup, which the sourcing script sets.
+# The measuring helpers of the benchmark scripts, sourced by bench/run-benchmarks,
+# bench/run-scaling and bench/run-windows-benchmark. They keep the results (hyperfine's, or rows
+# in its format) in $work and read the globals $rounds, $runs and $warmup, which the sourcing
+# script sets.
 # shellcheck disable=SC2154
 
 # compare NAME COMMAND... : hyperfine over named commands ("name=command", run without a shell),
@@ -44,12 +45,14 @@ median() {
   per_round "$1" "$2" "${3:-wall}" | median_of
 }
 
-# ratio NAME A B [wall|cpu]: A over B, per round; prints the median over the rounds and, with
-# more than one round, the lowest and highest.
+# ratio NAME A B [wall|cpu [BASE]]: A over B, per round; prints the median over the rounds and,
+# with more than one round, the lowest and highest. With BASE, that command's figure of the same
+# round is first taken off both (a fixed cost that both carry, such as starting a Wine program).
 ratio() {
-  local what=${4:-wall} ratios
-  ratios=$(paste <(per_round "$1" "$2" "$what") <(per_round "$1" "$3" "$what") |
-    awk '{ printf "%.4f\n", $1 / $2 }')
+  local what=${4:-wall} base=${5:-} ratios
+  ratios=$(paste <(per_round "$1" "$2" "$what") <(per_round "$1" "$3" "$what") \
+    <(per_round "$1" "$base" "$what") |
+    awk -v base="$base" '{ b = (base == "") ? 0 : $3; printf "%.4f\n", ($1 - b) / ($2 - b) }')
   printf '%.3f' "$(median_of <<<"$ratios")"
   if ((rounds > 1)); then
     printf ' (%.2f–%.2f)' "$(sort -g <<<"$ratios" | head -1)" "$(sort -g <<<"$ratios" | tail -1)"
@@ -57,3 +60,19 @@ ratio() {
 }
 
 ms() { awk -v s="$1" 'BEGIN { printf "%.1f", s * 1000 }'; }
+
+# make_repo DIR FILES: a repository with FILES committed files, 100 to a directory.
+make_repo() {
+  local dir=$1 files=$2 i
+  mkdir -p "$dir"
+  git -C "$dir" init -q
+  git -C "$dir" config user.name bench
+  git -C "$dir" config user.email bench@example.invalid
+  git -C "$dir" config gc.auto 0
+  for ((i = 0; i < files; i++)); do
+    ((i % 100 == 0)) && mkdir -p "$dir/d$((i / 100))"
+    echo "file $i" >"$dir/d$((i / 100))/f$i.txt"
+  done
+  git -C "$dir" add .
+  git -C "$dir" commit -q -m initial
+}

@@ -37,6 +37,8 @@
 #include <string>
 #include <string_view>
 
+#include "process_cpu_ticks.h"
+
 extern char** environ;
 
 namespace {
@@ -76,14 +78,8 @@ Sample sample(pid_t pid) {
   s.wakeups = statusField(status, "voluntary_ctxt_switches") +
               statusField(status, "nonvoluntary_ctxt_switches");
   s.cpuNanoseconds = std::atoll(readFile(base + "/schedstat").c_str());
-  // Fields 14 and 15 of stat, counted after the command name's closing parenthesis.
-  const std::string stat = readFile(base + "/stat");
-  std::istringstream fields(stat.substr(stat.rfind(')') + 2));
-  std::string field;
-  for (int i = 3; i <= 15 && fields >> field; ++i) {
-    if (i >= 14) {
-      s.cpuTicks += std::atoll(field.c_str());
-    }
+  if (const std::optional<CpuTicks> ticks = processCpuTicks(pid)) {
+    s.cpuTicks = ticks->user + ticks->system;
   }
   return s;
 }
