@@ -27,12 +27,23 @@ TEST_F(RealGitTest, AutocrlfConvertsLineEndsAndLosesNothing) {
   writeFile(dir / "crlf.txt", "one\r\ntwo\r\n");
   writeFile(dir / "lf.txt", "one\ntwo\n");
 
-  const auto passes = runCommitThenNothing("Changes committed: [main ");
+  const auto passes = runCommitThenNothing("Changes committed: ");
   ASSERT_FALSE(passes.empty());
   // Git's warning about the file it will convert on checkout is what staging printed.
-  EXPECT_NE(passes[0][1].find("'lf.txt', LF will be replaced by CRLF"), std::string::npos)
-      << passes[0][1];
+  const std::string warning =
+      "warning: in the working copy of 'lf.txt', LF will be replaced by CRLF the next time Git "
+      "touches it\n";
+  EXPECT_NE(passes[0][1].find(warning), std::string::npos) << passes[0][1];
   EXPECT_EQ(passes[0][1].find("crlf.txt"), std::string::npos) << passes[0][1];
+  // The commit prints it once more, before its summary, when it reads the file again: Git does
+  // when the file's time stamp is not older than the index written by staging, which depends on
+  // timing (a busy machine showed it; a time stamp in the future shows it every time).
+  const std::string& committed = passes[0][2];
+  const std::string prefix = "Changes committed: ";
+  const std::size_t summary = committed.find("[main ");
+  ASSERT_NE(summary, std::string::npos) << committed;
+  const std::string before = committed.substr(prefix.size(), summary - prefix.size());
+  EXPECT_TRUE(before.empty() || before == warning) << committed;
   // The repository holds LF; the working tree keeps each file as it was written.
   EXPECT_EQ(repository.headFileContent("crlf.txt"), "one\ntwo\n");
   EXPECT_EQ(repository.headFileContent("lf.txt"), "one\ntwo\n");
