@@ -27,7 +27,8 @@ TEST_F(RealGitTest, AutocrlfConvertsLineEndsAndLosesNothing) {
   writeFile(dir / "crlf.txt", "one\r\ntwo\r\n");
   writeFile(dir / "lf.txt", "one\ntwo\n");
 
-  const auto passes = runCommitThenNothing("Changes committed: ");
+  const std::string prefix = "Changes committed: ";
+  const auto passes = runCommitThenNothing(prefix);
   ASSERT_FALSE(passes.empty());
   // Git's warning about the file it will convert on checkout is what staging printed.
   const std::string warning =
@@ -39,7 +40,6 @@ TEST_F(RealGitTest, AutocrlfConvertsLineEndsAndLosesNothing) {
   // when the file's time stamp is not older than the index written by staging, which depends on
   // timing (a busy machine showed it; a time stamp in the future shows it every time).
   const std::string& committed = passes[0][2];
-  const std::string prefix = "Changes committed: ";
   const std::size_t summary = committed.find("[main ");
   ASSERT_NE(summary, std::string::npos) << committed;
   const std::string before = committed.substr(prefix.size(), summary - prefix.size());
