@@ -1,5 +1,8 @@
 #include "real_git_fixture.h"
 
+#include <filesystem>
+#include <system_error>
+
 namespace scancommit::testing {
 
 using namespace std::chrono_literals;
@@ -18,6 +21,13 @@ void RealGitTest::SetUp() {
       FAIL() << kProvidedGitMissing;
     GTEST_SKIP() << kNoRealGit;
   }
+}
+
+FinishedRun RealGitTest::finish() {
+  FinishedRun finished = ProgramTest::finish();
+  std::error_code ignored;
+  std::filesystem::remove(repository.directory() / ".git" / "index.lock", ignored);
+  return finished;
 }
 
 bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
