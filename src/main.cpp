@@ -6,6 +6,7 @@
 #include "commit_pass.h"
 #include "console_log.h"
 #include "git_client.h"
+#include "git_environment.h"
 #include "interval.h"
 #include "platform.h"
 #include "settings.h"
@@ -25,6 +26,9 @@ int main() {
   consoleLog.writeJoined({"Input args parsed as:"});
   consoleLog.writeFormatted("ROOT: %s\n", {ROOT});
   consoleLog.writeFormatted("SCAN_INTERVAL: %d\n", {SCAN_INTERVAL / 1'000'000});
+  // Git takes the repository, work tree and index from its environment over its working
+  // directory; inherited from a hook or an alias, they would make a pass commit elsewhere.
+  keepGitOnRoot();
 
   SystemGitClient git;
   CommitPass pass(ROOT, git);

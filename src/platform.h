@@ -23,6 +23,11 @@ void prepareProcess();
 // nullopt when the variable is absent, an empty text when it is present but empty. UTF-8.
 std::optional<std::string> environmentVariable(std::string_view name);
 
+// Removes the variable from this process's environment, and so from that of every child it starts
+// from now on; on Windows every spelling of the name. nullopt once it is gone, the system's own
+// text when the system refused.
+std::optional<std::string> removeEnvironmentVariable(std::string_view name);
+
 // How the system writes paths: posixPathRules() or windowsPathRules().
 PathRules pathRules();
 

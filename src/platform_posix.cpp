@@ -5,6 +5,7 @@
 #include <limits.h>
 #include <poll.h>
 #include <signal.h>
+#include <string.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -40,6 +41,14 @@ std::optional<std::string> environmentVariable(std::string_view name) {
     return std::nullopt;
   }
   return std::string(value);
+}
+
+std::optional<std::string> removeEnvironmentVariable(std::string_view name) {
+  // unsetenv takes out every entry of the name, also those that an odd parent passed twice.
+  if (::unsetenv(std::string(name).c_str()) != 0) {
+    return std::string(::strerror(errno));
+  }
+  return std::nullopt;
 }
 
 PathRules pathRules() {

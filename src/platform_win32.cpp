@@ -243,6 +243,21 @@ std::optional<std::string> environmentVariable(std::string_view name) {
   }
 }
 
+std::optional<std::string> removeEnvironmentVariable(std::string_view name) {
+  const std::wstring wideName = toWide(name);
+  // Names are matched without regard to case, and a parent may have passed two spellings of one
+  // name ("GIT_DIR" and "git_dir"), each of which a child would read: each call takes out one.
+  // The bound only guards against a system that reports success and keeps the variable.
+  constexpr int kMostSpellings = 64;
+  for (int removed = 0; removed < kMostSpellings && environmentVariable(name); ++removed) {
+    if (!SetEnvironmentVariableW(wideName.c_str(), nullptr))
+      return systemText(GetLastError());
+  }
+  if (environmentVariable(name))
+    return std::string("the variable is still there after it was removed");
+  return std::nullopt;
+}
+
 PathRules pathRules() {
   return windowsPathRules();
 }

@@ -70,4 +70,16 @@ std::string replaceAll(std::string_view text, char from, char to) {
   return replaced;
 }
 
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) {
+    return false;
+  }
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (toAsciiLower(a[i]) != toAsciiLower(b[i])) {
+      return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace scancommit

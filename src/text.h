@@ -26,5 +26,11 @@ constexpr bool isAsciiDigit(char c) {
 constexpr bool isAsciiLetter(char c) {
   return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
+constexpr char toAsciiLower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Whether the two are the same text when ASCII letters are compared without regard to case.
+bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 }  // namespace scancommit

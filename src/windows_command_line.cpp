@@ -1,5 +1,7 @@
 #include "windows_command_line.h"
 
+#include "text.h"
+
 namespace scancommit {
 
 namespace {
@@ -36,11 +38,6 @@ std::string quoted(std::string_view item) {
   return result;
 }
 
-char asciiLower(char character) {
-  return character >= 'A' && character <= 'Z' ? static_cast<char>(character - 'A' + 'a')
-                                              : character;
-}
-
 }  // namespace
 
 std::string quoteWindowsArgument(std::string_view item) {
@@ -70,11 +67,8 @@ bool isBatchFile(std::string_view path) {
   if (path.size() < 4) {
     return false;
   }
-  std::string extension(path.substr(path.size() - 4));
-  for (char& character : extension) {
-    character = asciiLower(character);
-  }
-  return extension == ".bat" || extension == ".cmd";
+  const std::string_view extension = path.substr(path.size() - 4);
+  return equalsIgnoringAsciiCase(extension, ".bat") || equalsIgnoringAsciiCase(extension, ".cmd");
 }
 
 std::optional<std::string> batchCommandLine(std::string_view batchPath,

@@ -52,6 +52,19 @@ std::string readFile(const std::filesystem::path& path) {
   return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& root) {
+  std::map<std::string, std::string> contents;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+    const std::u8string name = entry.path().lexically_relative(root).generic_u8string();
+    std::string relative(name.begin(), name.end());
+    if (entry.is_directory())
+      contents[relative + "/"];
+    else
+      contents[relative] = readFile(entry.path());
+  }
+  return contents;
+}
+
 void copyExecutable(const std::filesystem::path& from, const std::filesystem::path& to) {
   if (to.has_parent_path())
     std::filesystem::create_directories(to.parent_path());

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ void writeFile(const std::filesystem::path& path, std::string_view content);
 std::string readFile(const std::filesystem::path& path);
 // Copies a file, keeping its permissions, replacing what is there.
 void copyExecutable(const std::filesystem::path& from, const std::filesystem::path& to);
+
+// Everything below `root`: each file by its path relative to `root` (with '/') and its content,
+// each directory by its path with a '/' at the end and an empty content. Two calls compare equal
+// when nothing below `root` was added, removed or written to in between.
+std::map<std::string, std::string> directoryContents(const std::filesystem::path& root);
 
 // Builds a path from UTF-8 text (names with non-ASCII letters on every platform).
 std::filesystem::path pathFromUtf8(std::string_view text);

@@ -1,0 +1,221 @@
+// The program started from an environment that points Git elsewhere, as a Git hook or an alias
+// run with `git --git-dir=...` does: whatever the inherited variables name, the passes commit
+// ROOT's changes in ROOT, another repository stays exactly as it was, and the log says which
+// variables were not passed on. Variables that only configure Git still reach it.
+
+#include <filesystem>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "real_git_fixture.h"
+
+namespace scancommit::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Messages = std::vector<std::string>;
+
+const std::string kNotPassedOn = "Not passed on to Git, which works on ROOT alone: ";
+
+// One variable as the caller's environment holds it. A path value is relative to the directory
+// that the case points it into (another repository, or a directory that does not exist).
+struct Variable {
+  std::string name;
+  std::string value;
+  bool path = true;
+};
+
+struct LocationCase {
+  std::string name;
+  std::vector<Variable> variables;
+  // The start-up entry that names what was not passed on; empty when none is written.
+  std::string expectedEntry;
+};
+
+void PrintTo(const LocationCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+enum class Target { OtherRepository, MissingDirectory };
+
+void PrintTo(Target target, std::ostream* out) {
+  *out << (target == Target::OtherRepository ? "into another repository"
+                                             : "into a missing directory");
+}
+
+const std::vector<LocationCase> kLocationCases = {
+    {"GitDir", {{"GIT_DIR", ".git"}}, kNotPassedOn + "GIT_DIR\n"},
+    {"WorkTree", {{"GIT_WORK_TREE", "."}}, kNotPassedOn + "GIT_WORK_TREE\n"},
+    {"IndexFile", {{"GIT_INDEX_FILE", ".git/index"}}, kNotPassedOn + "GIT_INDEX_FILE\n"},
+    {"ObjectDirectory",
+     {{"GIT_OBJECT_DIRECTORY", ".git/objects"}},
+     kNotPassedOn + "GIT_OBJECT_DIRECTORY\n"},
+    {"AlternateObjects",
+     {{"GIT_ALTERNATE_OBJECT_DIRECTORIES", ".git/objects"}},
+     kNotPassedOn + "GIT_ALTERNATE_OBJECT_DIRECTORIES\n"},
+    {"CommonDir", {{"GIT_COMMON_DIR", ".git"}}, kNotPassedOn + "GIT_COMMON_DIR\n"},
+    {"GraftFile", {{"GIT_GRAFT_FILE", ".git/info/grafts"}}, kNotPassedOn + "GIT_GRAFT_FILE\n"},
+    {"ShallowFile", {{"GIT_SHALLOW_FILE", ".git/shallow"}}, kNotPassedOn + "GIT_SHALLOW_FILE\n"},
+    {"ConfigFile", {{"GIT_CONFIG", ".git/config"}}, kNotPassedOn + "GIT_CONFIG\n"},
+    {"Quarantine",
+     {{"GIT_QUARANTINE_PATH", ".git/objects/incoming"}},
+     kNotPassedOn + "GIT_QUARANTINE_PATH\n"},
+    {"Namespace", {{"GIT_NAMESPACE", "elsewhere", false}}, kNotPassedOn + "GIT_NAMESPACE\n"},
+    {"Prefix", {{"GIT_PREFIX", "sub/", false}}, kNotPassedOn + "GIT_PREFIX\n"},
+    {"ImplicitWorkTree",
+     {{"GIT_IMPLICIT_WORK_TREE", "0", false}},
+     kNotPassedOn + "GIT_IMPLICIT_WORK_TREE\n"},
+    {"ReplaceRefBase",
+     {{"GIT_REPLACE_REF_BASE", "refs/elsewhere/", false}},
+     kNotPassedOn + "GIT_REPLACE_REF_BASE\n"},
+    {"NoReplaceObjects",
+     {{"GIT_NO_REPLACE_OBJECTS", "1", false}},
+     kNotPassedOn + "GIT_NO_REPLACE_OBJECTS\n"},
+    {"SuperPrefix",
+     {{"GIT_INTERNAL_SUPER_PREFIX", "outer/", false}},
+     kNotPassedOn + "GIT_INTERNAL_SUPER_PREFIX\n"},
+    // What a hook of another repository runs with, each named once, in the program's order.
+    {"AsInAHook",
+     {{"GIT_INDEX_FILE", ".git/index"},
+      {"GIT_DIR", ".git"},
+      {"GIT_PREFIX", "", false},
+      {"GIT_WORK_TREE", "."}},
+     kNotPassedOn + "GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE, GIT_PREFIX\n"},
+    // Windows matches names without regard to case, and so does Git there; elsewhere the name is
+    // another variable, which Git does not read.
+    {"LowerCaseName", {{"git_dir", ".git"}}, kWindows ? kNotPassedOn + "GIT_DIR\n" : ""},
+};
+
+using Param = std::tuple<LocationCase, Target>;
+
+// Each case pointing into another repository, and each with a path also into a missing
+// directory.
+std::vector<Param> locationParams() {
+  std::vector<Param> params;
+  for (const LocationCase& c : kLocationCases) {
+    params.emplace_back(c, Target::OtherRepository);
+    bool anyPath = false;
+    for (const Variable& variable : c.variables)
+      anyPath = anyPath || variable.path;
+    if (anyPath)
+      params.emplace_back(c, Target::MissingDirectory);
+  }
+  return params;
+}
+
+class RepositoryLocationTest : public RealGitTest, public ::testing::WithParamInterface<Param> {
+ protected:
+  RepositoryLocationTest() : other(temp / "other", environment) {}
+
+  GitRepository other;
+};
+
+TEST_P(RepositoryLocationTest, CommitsInRootAndLeavesTheOtherRepositoryAlone) {
+  const auto& [locationCase, target] = GetParam();
+  repository.init();
+  other.init();
+  // A change of the other repository's own, which a pass there would commit.
+  writeFile(other.directory() / "theirs.txt", "not to be committed\n");
+  const auto otherBefore = directoryContents(other.directory());
+
+  const fs::path into = target == Target::OtherRepository ? other.directory() : temp / "missing";
+  for (const Variable& variable : locationCase.variables) {
+    environment.set(variable.name,
+                    variable.path ? (into / variable.value).lexically_normal().string()
+                                  : variable.value);
+  }
+  writeFile(repository.directory() / "mine.txt", "mine\n");
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
+  const FinishedRun finished = finish();
+  const Session session = splitPasses(finished.log);
+  if (!locationCase.expectedEntry.empty()) {
+    EXPECT_EQ(session.startup.back(), locationCase.expectedEntry) << shown(finished.log);
+  } else {
+    EXPECT_TRUE(session.startup.back().starts_with("SCAN_INTERVAL: ")) << shown(finished.log);
+  }
+  ASSERT_GE(session.passes.size(), 2u) << shown(finished.log);
+  ASSERT_EQ(session.passes[0].messages.size(), 3u) << shown(finished.log);
+  EXPECT_TRUE(session.passes[0].messages[2].starts_with("Changes committed: [main "))
+      << shown(finished.log);
+  EXPECT_EQ(session.passes[1].messages, Messages{"Nothing to commit\n"}) << shown(finished.log);
+
+  EXPECT_EQ(repository.headFileContent("mine.txt"), "mine\n");
+  EXPECT_EQ(repository.status(), "");
+  expectCommittedBySystem(repository);
+  EXPECT_TRUE(directoryContents(other.directory()) == otherBefore)
+      << "the other repository was changed";
+  EXPECT_FALSE(fs::exists(temp / "missing"));
+}
+
+std::string locationName(const ::testing::TestParamInfo<Param>& info) {
+  const auto& [locationCase, target] = info.param;
+  return locationCase.name +
+         (target == Target::OtherRepository ? "IntoAnotherRepository" : "IntoAMissingDirectory");
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, RepositoryLocationTest, ::testing::ValuesIn(locationParams()),
+                         locationName);
+
+// A trace into a file is Git's own business: it reaches Git, and a clean tree is still nothing
+// to commit.
+TEST_F(RealGitTest, TraceIntoAFileLeavesTheOutputAlone) {
+  repository.init();
+  const fs::path trace = temp / "trace.log";
+  const fs::path events = temp / "events.json";
+  environment.set("GIT_TRACE", trace.string());
+  environment.set("GIT_TRACE2_EVENT", events.string());
+  writeFile(repository.directory() / "mine.txt", "mine\n");
+
+  const auto passes = runCommitThenNothing("Changes committed: [main ");
+  ASSERT_FALSE(passes.empty());
+  EXPECT_FALSE(readFile(trace).empty()) << "Git did not get GIT_TRACE";
+  EXPECT_FALSE(readFile(events).empty()) << "Git did not get GIT_TRACE2_EVENT";
+}
+
+// A trace into standard error lands in the status query's output, so every pass would see
+// changes: the log warns of it, naming the variables, once at start-up.
+TEST_F(RealGitTest, TraceIntoTheOutputIsWarnedOf) {
+  repository.init();
+  environment.set("GIT_TRACE", "1");
+  environment.set("GIT_TRACE_SETUP", "relative.log");
+  environment.set("GIT_TRACE2_PERF", "0");
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
+  const FinishedRun finished = finish();
+  const Session session = splitPasses(finished.log);
+  EXPECT_EQ(session.startup.back(),
+            "Warning: GIT_TRACE, GIT_TRACE_SETUP: Git writes this trace into the output that the "
+            "status query reads, so every pass will report changes; trace into a file instead "
+            "(an absolute path)\n")
+      << shown(finished.log);
+  EXPECT_EQ(countEntries(finished.log, "Warning: "), 1u) << shown(finished.log);
+}
+
+// Git's configuration from the environment is how a service sets Git up: it is passed on, and
+// nothing is said about it.
+TEST_F(RealGitTest, ConfigurationFromTheEnvironmentReachesGit) {
+  repository.init();
+  environment.set("GIT_CONFIG_COUNT", "1");
+  environment.set("GIT_CONFIG_KEY_0", "core.abbrev");
+  environment.set("GIT_CONFIG_VALUE_0", "12");
+  writeFile(repository.directory() / "mine.txt", "mine\n");
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
+  const FinishedRun finished = finish();
+  const Session session = splitPasses(finished.log);
+  EXPECT_TRUE(session.startup.back().starts_with("SCAN_INTERVAL: ")) << shown(finished.log);
+  ASSERT_EQ(session.passes.at(0).messages.size(), 3u) << shown(finished.log);
+  const std::string hash = repository.head().hash;
+  EXPECT_TRUE(session.passes[0].messages[2].starts_with("Changes committed: [main " +
+                                                        hash.substr(0, 12) + "] "))
+      << shown(finished.log);
+}
+
+}  // namespace
+}  // namespace scancommit::testing
