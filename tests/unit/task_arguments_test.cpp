@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogNameCase{"D:\\", "scancommit"}, LogNameCase{"\\", "scancommit"},
                       LogNameCase{"\\\\server\\share", "scancommit"},
                       LogNameCase{"\\\\?\\C:", "scancommit"}, LogNameCase{"\\\\?\\C:\\x", "x"},
-                      LogNameCase{"C:\\repo\\..", "scancommit"},
+                      LogNameCase{"C:\\repo\\..", "scancommit"}, LogNameCase{"D:..", "scancommit"},
                       LogNameCase{"C:\\Users\\\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}));
 
 std::string asciiLower(std::string text) {
