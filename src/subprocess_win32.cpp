@@ -176,7 +176,11 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   ChildRun run;
 
   // The working directory is examined before anything is created, in the resolved form that the
-  // child will get.
+  // child will get: every check below and CreateProcessW use this one name. Another spelling of
+  // it ("//?/C:/work/dot." for "\\?\C:\work\dot.") names another folder on Windows, where
+  // only the backslashed device path keeps a last dot. Wine's GetFullPathNameW drops that dot
+  // from both spellings, so that under Wine they resolve alike: only a real Windows shows a check
+  // made under another name than the child's.
   const std::optional<std::wstring> directory =
       fullPath(toWide(nativeWorkingDirectory(workingDirectory)));
   if (!directory) {
