@@ -180,7 +180,9 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
 }  // namespace
 
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
-  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode.
+  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode. The
+  // committer sets it again itself, and Wine opens no error dialogs, so only a real Windows shows
+  // a launcher that failed to set it (a committer that cannot load would open a dialog).
   setUnattendedErrorMode();
 
   Reporter reporter;
