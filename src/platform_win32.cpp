@@ -149,6 +149,8 @@ void setUnattendedErrorMode() {
     return;
   const auto setFlags =
       reinterpret_cast<SetFlags>(reinterpret_cast<void*>(GetProcAddress(kernel, "WerSetFlags")));
+  // Wine's WerSetFlags keeps nothing and its WerGetFlags answers E_NOTIMPL, so the start-up test
+  // cannot read the flag back there: only a real Windows shows a wrong value.
   constexpr DWORD kFaultReportingNoUi = 0x20;
   if (setFlags != nullptr)
     setFlags(kFaultReportingNoUi);
@@ -315,6 +317,8 @@ namespace {
 // it (ERROR_NOT_ENOUGH_MEMORY), losing the whole entry; so a long entry goes out in pieces, never
 // between the halves of a surrogate pair.
 bool writeConsole(HANDLE console, const std::string& entry) {
+  // The pieces are unit-tested (writeUtf16InPieces); a limit set too high fails only on a real
+  // Windows console: Wine's does not run out of room for a long call.
   constexpr std::size_t kLargestConsoleWrite = 16384;
   return writeUtf16InPieces(
       utf16FromUtf8(entry), kLargestConsoleWrite, [console](std::u16string_view piece) {

@@ -96,7 +96,10 @@ std::optional<std::wstring> fullPath(const std::wstring& path) {
 // Attributes can be read from a directory whose access list does not let this user enter it (the
 // right to list its parent is enough), so the directory is also opened the way a process holds
 // its current directory, with the traverse right: a refusal is then reported as the directory's
-// fault and not as a failure to start the client. ERROR_SUCCESS when it may be entered.
+// fault and not as a failure to start the client. ERROR_SUCCESS when it may be entered. Wine does
+// not enforce access lists, so only a real Windows shows a check that asks for another right than
+// traverse (the right to list the directory, say): the test of a directory that may not be
+// entered runs there alone.
 DWORD traverseRefusal(const std::wstring& directory) {
   const UniqueHandle opened(CreateFileW(directory.c_str(), FILE_TRAVERSE | SYNCHRONIZE,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
@@ -173,7 +176,11 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   ChildRun run;
 
   // The working directory is examined before anything is created, in the resolved form that the
-  // child will get.
+  // child will get: every check below and CreateProcessW use this one name. Another spelling of
+  // it ("//?/C:/work/dot." for "\\?\C:\work\dot.") names another folder on Windows, where
+  // only the backslashed device path keeps a last dot. Wine's GetFullPathNameW drops that dot
+  // from both spellings, so that under Wine they resolve alike: only a real Windows shows a check
+  // made under another name than the child's.
   const std::optional<std::wstring> directory =
       fullPath(toWide(nativeWorkingDirectory(workingDirectory)));
   if (!directory) {

@@ -133,8 +133,9 @@ UniqueHandle createKillOnCloseJob() {
 struct CreatedCommitter {
   UniqueHandle process;
   UniqueHandle thread;
-  bool inJob = false;
-  DWORD error = ERROR_SUCCESS;  // why it could not be created
+  bool jobAskedAtCreation = false;  // the job was an attribute of the creation
+  bool inJob = false;               // the process is in the job, as the system says
+  DWORD error = ERROR_SUCCESS;      // why it could not be created
 };
 
 // Creates `committer` suspended, with `input` as its standard input and `log` as its standard
@@ -150,7 +151,7 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
   // The attribute list refers to this array until the process is created.
   std::array<HANDLE, 1> jobs = {job};
   // Windows before 10 refuses the attribute (ERROR_NOT_SUPPORTED); the caller then assigns.
-  const bool jobAtCreation =
+  created.jobAskedAtCreation =
       job != nullptr &&
       system.updateProcThreadAttribute(startup.attributeList(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
                                        jobs.data(), sizeof jobs, nullptr, nullptr);
@@ -165,22 +166,23 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
   if (!system.createProcess(committer.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags,
                             nullptr, nullptr, startup.get(), &information)) {
     created.error = GetLastError();
-    created.inJob = jobAtCreation;
     return created;
   }
   created.process.reset(information.hProcess);
   created.thread.reset(information.hThread);
   // Whether the system honoured the attribute, rather than trusting that it did.
   BOOL member = FALSE;
-  created.inJob =
-      jobAtCreation && IsProcessInJob(created.process.get(), job, &member) && member != FALSE;
+  created.inJob = created.jobAskedAtCreation &&
+                  IsProcessInJob(created.process.get(), job, &member) && member != FALSE;
   return created;
 }
 
 }  // namespace
 
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
-  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode.
+  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode. The
+  // committer sets it again itself, and Wine opens no error dialogs, so only a real Windows shows
+  // a launcher that failed to set it (a committer that cannot load would open a dialog).
   setUnattendedErrorMode();
 
   Reporter reporter;
@@ -238,7 +240,7 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   // The committer never writes to standard output; were it to, that would belong in the log too.
   CreatedCommitter created =
       createCommitter(committer, nullInput.get(), log.get(), job.get(), system);
-  if (created.error != ERROR_SUCCESS && created.inJob) {
+  if (created.error != ERROR_SUCCESS && created.jobAskedAtCreation) {
     // A job that cannot nest where the launcher runs fails the creation itself: try once more
     // without it, and let the assignment below report the refusal.
     created = createCommitter(committer, nullInput.get(), log.get(), nullptr, system);

@@ -145,9 +145,13 @@ TEST_F(RootAt, BlanksAndNonAsciiLetters) {
 }
 
 // A drive kept empty for tests, SCANCOMMIT_TEST_DRIVE (tools/wine-run provides one under Wine,
-// where a drive is a folder of the prefix): emptied before the test and after it.
+// where a drive is a folder of the prefix): emptied before the test and after it. Only a drive
+// whose root holds the marker file is touched, and the marker stays, so that a variable that
+// names another drive by mistake deletes nothing.
 class TestDrive {
  public:
+  static constexpr const char* kMarker = "scancommit-test-drive";
+
   TestDrive() {
     if (const char* drive = std::getenv("SCANCOMMIT_TEST_DRIVE"); drive != nullptr)
       root_ = std::string(drive) + "\\";
@@ -159,18 +163,24 @@ class TestDrive {
 
   // "X:\\", or empty without a drive.
   const fs::path& root() const { return root_; }
+  bool marked() const {
+    std::error_code error;
+    return !root_.empty() && fs::is_regular_file(root_ / kMarker, error);
+  }
 
  private:
   void empty() const {
-    std::error_code error;
-    if (root_.empty() || !fs::is_directory(root_, error))
+    if (!marked())
       return;
+    std::error_code error;
     // Git's objects are read-only files, which Windows does not delete.
     for (auto it = fs::recursive_directory_iterator(root_, error);
          it != fs::recursive_directory_iterator(); it.increment(error))
       fs::permissions(it->path(), fs::perms::owner_all, fs::perm_options::add, error);
-    for (const auto& entry : fs::directory_iterator(root_, error))
-      fs::remove_all(entry.path(), error);
+    for (const auto& entry : fs::directory_iterator(root_, error)) {
+      if (entry.path().filename() != kMarker)
+        fs::remove_all(entry.path(), error);
+    }
   }
 
   fs::path root_;
@@ -181,6 +191,8 @@ TEST_F(RootAt, DrivesRoot) {
   if (drive.root().empty())
     GTEST_SKIP() << "SCANCOMMIT_TEST_DRIVE names no drive kept for tests";
   ASSERT_TRUE(fs::is_directory(drive.root())) << drive.root().string() << " is no drive";
+  ASSERT_TRUE(drive.marked()) << drive.root().string() << " holds no " << TestDrive::kMarker
+                              << ": not a drive kept for tests, so it is left untouched";
   commitsWithRootAt(drive.root());
 }
 

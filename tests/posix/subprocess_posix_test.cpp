@@ -106,8 +106,9 @@ TEST_F(ChildStartTest, WorkingDirectoryThatIsAFile) {
   EXPECT_EQ(run.startFailure->systemText, ::strerror(ENOTDIR));
 }
 
-// Another user's directory of mode 0700 can be examined but not entered: the child's chdir fails,
-// and that must read as the directory's fault, not as a client that cannot be run.
+// Another user's directory that others may read but not search (mode 0704) can be examined and
+// listed but not entered: the child's chdir fails, and that must read as the directory's fault,
+// not as a client that cannot be run.
 TEST_F(ChildStartTest, WorkingDirectoryThatMayNotBeEntered) {
   const std::filesystem::path closed = temp / "closed";
   std::filesystem::create_directory(closed);
@@ -121,7 +122,7 @@ TEST_F(ChildStartTest, WorkingDirectoryThatMayNotBeEntered) {
     // The superuser enters every directory: the directory stays the superuser's, and an
     // unprivileged user tries it.
     ASSERT_EQ(::chmod(temp.string().c_str(), 0755), 0);
-    ASSERT_EQ(::chmod(closed.c_str(), 0700), 0);
+    ASSERT_EQ(::chmod(closed.c_str(), 0704), 0);
     EXPECT_TRUE(asUnprivilegedUser(refused));
   } else {
     // Its owner may not enter a directory without the owner's search permission either.

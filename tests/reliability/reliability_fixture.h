@@ -1,8 +1,9 @@
 #pragma once
 
 // What the reliability tests share: a Git client that the test swaps while the program runs (the
-// real one, the fake one, or none), a real repository, and a look at the running program through
-// /proc: its descriptors, its memory and its children.
+// real one, the fake one, or none), a real repository, and a look at the running program: on
+// Linux through /proc (its descriptors, its memory and its children), on Windows only finding it
+// among this test process's children.
 
 #include <chrono>
 #include <cstdint>
@@ -36,7 +37,7 @@ class SwitchableClient {
   std::filesystem::path directory_;
 };
 
-// Processes as /proc shows them: POSIX only, except findProgram.
+// Processes as /proc shows them: POSIX only, except findProgram (a process snapshot on Windows).
 // A process as /proc shows it.
 struct ProcessInfo {
   pid_t pid = 0;

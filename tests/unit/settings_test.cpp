@@ -67,8 +67,9 @@ INSTANTIATE_TEST_SUITE_P(
         windows("\\\\?\\C:\\..\\x", "//?/C:/x"), windows("\\\\?\\C:\\", "//?/C:/"),
         windows("\\\\.\\D:\\repo\\..", "//./D:/"),
         // A drive's device alone is no directory; its root is.
-        windows("\\\\?\\C:", "//?/C:/"), windows("\\\\.\\d:\\", "//./d:/"),
-        windows("\\\\?\\C:.", "//?/C:."), windows("\\\\?\\pipe", "//?/pipe"),
+        windows("\\\\?\\C:", "//?/C:/"), windows("\\\\.\\d:", "//./d:/"),
+        windows("\\\\.\\d:\\", "//./d:/"), windows("\\\\?\\C:.", "//?/C:."),
+        windows("\\\\?\\pipe", "//?/pipe"),
         windows("\\\\?\\UNC\\server\\share\\..\\repo", "//?/UNC/server/share/repo"),
         windows("\\\\?\\Volume{1b3c}\\repo", "//?/Volume{1b3c}/repo"),
         // Trimming comes first.

@@ -40,7 +40,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LogNameCase{"D:\\", "scancommit"}, LogNameCase{"\\", "scancommit"},
                       LogNameCase{"\\\\server\\share", "scancommit"},
                       LogNameCase{"\\\\?\\C:", "scancommit"}, LogNameCase{"\\\\?\\C:\\x", "x"},
-                      LogNameCase{"C:\\repo\\..", "scancommit"},
+                      LogNameCase{"C:\\repo\\..", "scancommit"}, LogNameCase{"D:..", "scancommit"},
                       LogNameCase{"C:\\Users\\\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}));
 
 std::string asciiLower(std::string text) {
@@ -60,6 +60,8 @@ TEST(TaskLogName, OneLogPerRepository) {
                                  "c:\\users\\ALICE\\Notes", "C:\\Users\\bob\\..\\alice\\notes"}) {
     EXPECT_EQ(asciiLower(taskLogName(sameFolder)), notes) << sameFolder;
   }
+  // Every letter folds, the last one of the alphabet too.
+  EXPECT_EQ(asciiLower(taskLogName("C:\\Z")), taskLogName("c:\\z"));
   EXPECT_NE(taskLogName("C:\\dir"), taskLogName("C:\\x\\dir"));
   EXPECT_NE(taskLogName("C:\\"), taskLogName("D:\\"));
   // The name must not change from one version to the next, or an upgrade moves the log.

@@ -118,7 +118,9 @@ INSTANTIATE_TEST_SUITE_P(
             "PairAcrossTheLimit", withPairAt(40000, 16383), 16384, 16384, {16383, 16384, 7233}},
         PiecesCase{"PairEndsAtTheLimit", withPairAt(20000, 16382), 16384, 16384, {16384, 3616}},
         PiecesCase{"PartialWrites", u"abcdefg", 4, 3, {4, 4, 1}},
-        PiecesCase{"PairAtTheLimitOfAShortText", u"ab\U0001D11Ecd", 3, 3, {2, 3, 1}}),
+        PiecesCase{"PairAtTheLimitOfAShortText", u"ab\U0001D11Ecd", 3, 3, {2, 3, 1}},
+        // The last high surrogate (U+DBFF), a character of plane 16.
+        PiecesCase{"LastPlaneAtTheLimit", u"ab\U0010FFFDcd", 3, 3, {2, 3, 1}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(Utf16Pieces, StopsAtAFailedWrite) {

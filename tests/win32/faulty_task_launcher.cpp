@@ -49,9 +49,9 @@ BOOL WINAPI createProcess(LPCWSTR application, LPWSTR line, LPSECURITY_ATTRIBUTE
                           LPSECURITY_ATTRIBUTES thread, BOOL inherit, DWORD flags,
                           LPVOID environment, LPCWSTR directory, LPSTARTUPINFOW startup,
                           LPPROCESS_INFORMATION information) {
-  const bool inJob = jobListAdded;
+  const bool jobAsked = jobListAdded;
   jobListAdded = false;
-  if (inJob && createInJobError) {
+  if (jobAsked && createInJobError) {
     SetLastError(*createInJobError);
     return FALSE;
   }

@@ -19,17 +19,7 @@
 namespace scancommit::win32 {
 namespace {
 
-// Sets a variable for one test and removes it afterwards.
-class ScopedVariable {
- public:
-  ScopedVariable(const wchar_t* name, const wchar_t* value) : name_(name) {
-    SetEnvironmentVariableW(name, value);
-  }
-  ~ScopedVariable() { SetEnvironmentVariableW(name_, nullptr); }
-
- private:
-  const wchar_t* name_;
-};
+using testing::ScopedVariable;
 
 TEST(EnvironmentVariable, NamesIgnoreCase) {
   const ScopedVariable variable(L"scancommit_test_root", L"C:\\Work");

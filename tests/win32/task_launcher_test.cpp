@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -222,11 +223,12 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsARealGitRunningASlowHook) {
       FAIL() << scancommit::testing::kProvidedGitMissing;
     GTEST_SKIP() << scancommit::testing::kNoRealGit;
   }
-  // The real client's settings in this process's environment, which the launcher passes on; the
-  // next test's set-up puts PATH back, and the other variables mean nothing to the fake client.
+  // The real client's settings in this process's environment, which the launcher passes on, for
+  // this test alone: the tests after it find the variables as they were.
   const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  std::list<ScopedVariable> settingsForTheLauncher;
   for (const auto& [name, value] : settings.variables())
-    SetEnvironmentVariableW(toWide(name).c_str(), toWide(value).c_str());
+    settingsForTheLauncher.emplace_back(toWide(name), toWide(value).c_str());
   scancommit::testing::GitRepository repository(repository_, settings);
   repository.init();
   writeFile(repository.directory() / "note.txt", "a change\n");

@@ -4,8 +4,10 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "temp_dir.h"
 
@@ -25,5 +27,29 @@ inline std::wstring widePath(const scancommit::testing::TempDir& directory,
                              std::wstring_view name) {
   return directory.path().wstring() + L"\\" + std::wstring(name);
 }
+
+// Sets a variable of this process's environment (removes it, for a null value) for one scope, and
+// puts back what was there before, a value or nothing, however the scope ends: a later test
+// finds the environment as it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(std::wstring name, const wchar_t* value) : name_(std::move(name)) {
+    const DWORD size = GetEnvironmentVariableW(name_.c_str(), nullptr, 0);
+    if (size != 0) {
+      earlier_.emplace(size, L'\0');
+      earlier_->resize(GetEnvironmentVariableW(name_.c_str(), earlier_->data(), size));
+    }
+    SetEnvironmentVariableW(name_.c_str(), value);
+  }
+  ~ScopedVariable() {
+    SetEnvironmentVariableW(name_.c_str(), earlier_ ? earlier_->c_str() : nullptr);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  std::wstring name_;
+  std::optional<std::wstring> earlier_;
+};
 
 }  // namespace scancommit::win32::testing
