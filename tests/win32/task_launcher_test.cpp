@@ -268,9 +268,10 @@ TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
   EXPECT_NE(log.find(" SCAN_INTERVAL: 60000\n"), std::string::npos) << log;
 }
 
+// Among them C:\My Notes unquoted, whose "Notes" the committer would take for no pause at all.
 TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
   const std::vector<std::vector<std::wstring>> refused = {
-      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}};
+      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}, {L"C:\\My", L"Notes"}};
   for (const auto& arguments : refused) {
     ASSERT_NO_FATAL_FAILURE(start(arguments));
     ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
