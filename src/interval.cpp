@@ -38,8 +38,8 @@ namespace {
 // One part of an expression, trimmed, and what the language reads in it.
 struct PartReading {
   std::string_view part;
-  std::string_view value;  // empty when the part has no count
-  std::string_view unit;   // empty when the part has no unit
+  std::string_view value;                          // empty when the part has no count
+  std::string_view unit;                           // empty when the part has no unit
   const std::int64_t* unitMilliseconds = nullptr;  // null when the unit is not in the table
 };
 

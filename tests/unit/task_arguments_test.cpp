@@ -157,13 +157,12 @@ TEST(TaskArguments, RefusesAnIntervalWithAPartItCannotRead) {
     std::string interval;
     std::optional<std::string> part;  // the part named; nullopt: taken
   };
-  for (const Case& c : {Case{"Notes", "Notes"}, Case{"5", "5"}, Case{"5x", "5x"},
-                        Case{"1h_30", "30"}, Case{"1h_", ""}, Case{"_1h", ""}, Case{" ", ""},
-                        Case{"1h__30m", ""}, Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"},
-                        Case{"0s", std::nullopt}, Case{"0ms_0s", std::nullopt},
-                        Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
-                        Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt},
-                        Case{"99999999s", std::nullopt}}) {
+  for (const Case& c :
+       {Case{"Notes", "Notes"}, Case{"5", "5"}, Case{"5x", "5x"}, Case{"1h_30", "30"},
+        Case{"1h_", ""}, Case{"_1h", ""}, Case{" ", ""}, Case{"1h__30m", ""},
+        Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"0s", std::nullopt},
+        Case{"0ms_0s", std::nullopt}, Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
+        Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt}, Case{"99999999s", std::nullopt}}) {
     const TaskArguments read = readTaskArguments({"C:\\My", c.interval}, kLocalAppData);
     if (!c.part) {
       EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
