@@ -76,25 +76,6 @@ class Reporter {
   HANDLE log_ = nullptr;
 };
 
-// The full path of this program, or nullopt with the last error set.
-std::optional<std::wstring> ownPath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0)
-      return std::nullopt;
-    if (length < buffer.size())
-      return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-std::wstring parentOf(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-}
-
 // Creates the missing folders of the log's path, up to its volume; false with the last error set
 // when one cannot be created.
 bool createLogFolders(const std::string& logFile) {
@@ -192,11 +173,11 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   }
   const TaskSettings& settings = read.settings;
 
-  const std::optional<std::wstring> launcher = ownPath();
-  if (!launcher)
+  const std::optional<std::wstring> folder = ownProgramFolder();
+  if (!folder)
     return reporter.fail(kStartFailure,
                          "cannot find its own folder: " + systemText(GetLastError()));
-  const std::wstring committer = parentOf(*launcher) + L"\\scancommit.exe";
+  const std::wstring committer = *folder + L"\\scancommit.exe";
 
   // The log is opened for appending only, so that every write lands at its end, also when the file
   // is written by another program at the same time. Other programs may read, rename or delete it
