@@ -10,11 +10,12 @@
 // launcher returning), the system closes the handle, and scancommit.exe and every Git it started
 // end at once: a process that a member starts is a member too.
 //
-// From Windows 10 on, scancommit.exe is created inside the job (PROC_THREAD_ATTRIBUTE_JOB_LIST).
-// Older systems do not know that attribute: there it is created suspended, put into the job and
-// only then resumed, so it runs no instruction outside the job; ending the launcher in the instant
-// between the two leaves a suspended scancommit.exe that never runs, holding the log open until it
-// is ended from Task Manager.
+// scancommit.exe is always created suspended and resumed only once it is in the job, so it runs no
+// instruction outside it. From Windows 10 on it is created inside the job
+// (PROC_THREAD_ATTRIBUTE_JOB_LIST); where the system does not know that attribute, or refuses a
+// creation inside the job, the suspended process is put into the job by assignment before it is
+// resumed. Ending the launcher in the instant between creation and assignment leaves a suspended
+// scancommit.exe that never runs, holding the log open until it is ended from Task Manager.
 //
 // A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
 // it). The committer then runs without it, after a warning in the log: ending the task ends the
