@@ -241,6 +241,28 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
   }
 }
 
+// Where Task Scheduler cannot be reached, every command says so with exit code 1.
+TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
+  ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
+  // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
+  environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
+  const std::string repository = toUtf8(widePath(temp_, L"notes"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string name = taskNameOf(repository);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"register", repository, "5m"},
+        {"list"},
+        {"remove", repository},
+        {"remove", "--all"}}) {
+    const FinishedChild failed = setup(arguments);
+    EXPECT_EQ(failed.status.code, 1) << arguments[0];
+    EXPECT_EQ(failed.error.rfind("scancommit-setup: cannot reach Task Scheduler: ", 0), 0u)
+        << failed.error;
+    EXPECT_EQ(failed.output, "");
+  }
+  EXPECT_FALSE(folder_.definition(name));
+}
+
 // The repositories whose paths break a hand-written task: the action of the definition, started
 // as Task Scheduler starts a task's program (CreateProcessW of the program, with its quoted path
 // and the arguments as command line, in the system folder), gives the launcher its repository and
