@@ -169,6 +169,18 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupRefused,
                 "cannot read the path " + command.repository + ": " + systemText(GetLastError()));
   }
+  // What the launcher will make of the task's arguments, refused here when it would refuse them;
+  // first, so that a path that swallowed a quote is explained.
+  const std::optional<std::string> localAppData = platform::environmentVariable("LOCALAPPDATA");
+  if (!localAppData || localAppData->empty()) {
+    return fail(kSetupRefused,
+                "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log");
+  }
+  const TaskArguments launch =
+      readTaskArguments({*repository, command.interval.value_or("")}, localAppData);
+  if (launch.failure)
+    return fail(kSetupRefused, launch.failure->message);
+
   const DWORD attributes = GetFileAttributesW(toWide(*repository).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) {
     return fail(kSetupRefused, "the repository " + *repository +
@@ -176,12 +188,6 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return fail(kSetupRefused, "the repository " + *repository + " is not a folder");
-
-  // What the launcher will make of the task's arguments, refused here when it would refuse them.
-  const TaskArguments launch = readTaskArguments({*repository, command.interval.value_or("")},
-                                                 platform::environmentVariable("LOCALAPPDATA"));
-  if (launch.failure)
-    return fail(kSetupRefused, launch.failure->message);
 
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)

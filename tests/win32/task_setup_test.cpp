@@ -222,6 +222,8 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
   };
   for (const Case& c : {
            Case{{"register", repository + "\\missing", "5m"}, "the repository "},
+           // "C:\My Notes\" 5m, whose last backslash made the closing quote part of the path.
+           Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote"},
            Case{{"register", file}, "the repository " + file + " is not a folder"},
            Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes"},
            Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30"},
