@@ -102,6 +102,13 @@ class Scheduler {
   std::optional<std::string> connect(const SetupSystem& system) {
     if (FAILED(session_.result()))
       return "cannot use COM: " + hresultText(session_.result());
+    // Task Scheduler registers a task with the caller's own token, so it must be allowed to act
+    // as the caller; the exchange is kept private. Too late only if COM set it already.
+    const HRESULT security =
+        CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_PKT_PRIVACY,
+                             RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+    if (FAILED(security) && security != RPC_E_TOO_LATE)
+      return "cannot set COM's security: " + hresultText(security);
     HRESULT result =
         system.createInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskService,
                               reinterpret_cast<void**>(service_.out()));

@@ -275,8 +275,9 @@ struct ActionCase {
   std::wstring after;   // and after it
 };
 
+// The folder's name says what the case is; the path itself would end a test's name in a backslash.
 void PrintTo(const ActionCase& c, std::ostream* out) {
-  *out << toUtf8(c.before + L"TEMP\\" + c.folder + c.after);
+  *out << toUtf8(c.folder);
 }
 
 class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
