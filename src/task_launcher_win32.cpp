@@ -77,25 +77,6 @@ class Reporter {
   HANDLE log_ = nullptr;
 };
 
-// Creates the missing folders of the log's path, up to its volume; false with the last error set
-// when one cannot be created.
-bool createLogFolders(const std::string& logFile) {
-  // The missing folders, innermost first, up to the first one that exists.
-  std::vector<std::wstring> missing;
-  for (const std::string& folder : taskLogFolders(logFile)) {
-    std::wstring wide = toWide(folder);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      break;
-    missing.push_back(std::move(wide));
-  }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-      return false;
-  }
-  return true;
-}
-
 // A job that ends every member when its last handle is closed. The handle is not inheritable, so
 // no child can hold the job open after the launcher has gone.
 UniqueHandle createKillOnCloseJob() {
@@ -160,6 +141,23 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
 }
 
 }  // namespace
+
+bool createLogFolders(const std::string& logFile) {
+  // The missing folders, innermost first, up to the first one that exists.
+  std::vector<std::wstring> missing;
+  for (const std::string& folder : taskLogFolders(logFile)) {
+    std::wstring wide = toWide(folder);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      break;
+    missing.push_back(std::move(wide));
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  return true;
+}
 
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
   // The launcher runs unattended; scancommit.exe and its Git children inherit the mode.

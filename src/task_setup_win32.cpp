@@ -27,6 +27,7 @@
 #include "setup_command.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_launcher_win32.h"
 #include "task_listing.h"
 
 namespace scancommit::win32 {
@@ -195,6 +196,20 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
   }
   if ((attributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
     return fail(kSetupRefused, "the repository " + *repository + " is not a folder");
+
+  // The log as the launcher opens it, so that a log it could not open is refused now, when
+  // somebody reads the message, rather than at every log-on, when nobody does.
+  const std::string& logFile = launch.settings.logFile;
+  if (!createLogFolders(logFile)) {
+    return fail(kSetupRefused, "cannot create the folder of the log " + logFile + ": " +
+                                   systemText(GetLastError()));
+  }
+  const UniqueHandle log(CreateFileW(toWide(logFile).c_str(), FILE_APPEND_DATA,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!log.valid())
+    return fail(kSetupRefused,
+                "cannot open the log " + logFile + ": " + systemText(GetLastError()));
 
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)

@@ -218,21 +218,28 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
   struct Case {
     std::vector<std::string> arguments;
     std::string reason;  // what the message begins with, after the program's name
-    bool withoutLocalAppData = false;
+    std::optional<std::string> localAppData;  // nullopt: unset
   };
+  const std::string local = toUtf8(widePath(temp_, L"local"));
   for (const Case& c : {
-           Case{{"register", repository + "\\missing", "5m"}, "the repository "},
+           Case{{"register", repository + "\\missing", "5m"}, "the repository ", local},
            // "C:\My Notes\" 5m, whose last backslash made the closing quote part of the path.
-           Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote"},
-           Case{{"register", file}, "the repository " + file + " is not a folder"},
-           Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes"},
-           Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30"},
-           Case{{"register", repository}, "LOCALAPPDATA is not set", true},
-           Case{{"register", repository, "5m", "extra"}, "wrong number of arguments"},
+           Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote", local},
+           Case{{"register", file}, "the repository " + file + " is not a folder", local},
+           Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes", local},
+           Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30", local},
+           Case{{"register", repository}, "LOCALAPPDATA is not set", std::nullopt},
+           // A log folder that cannot be made: its parent is a file.
+           Case{{"register", repository},
+                "cannot create the folder of the log " + file + "\\scancommit\\",
+                file},
+           Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
-    if (c.withoutLocalAppData)
+    if (c.localAppData)
+      environment_.set("LOCALAPPDATA", *c.localAppData);
+    else
       environment_.unset("LOCALAPPDATA");
     const FinishedChild refused = setup(c.arguments);
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
