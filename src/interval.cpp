@@ -1,6 +1,7 @@
 #include "interval.h"
 
 #include <limits>
+#include <vector>
 
 #include "console_log.h"
 #include "text.h"
@@ -34,6 +35,29 @@ std::int64_t readCount(std::string_view digits) {
 
 namespace {
 
+// One part of an expression, trimmed, and what the language reads in it.
+struct PartReading {
+  std::string_view part;
+  std::string_view value;                          // empty when the part has no count
+  std::string_view unit;                           // empty when the part has no unit
+  const std::int64_t* unitMilliseconds = nullptr;  // null when the unit is not in the table
+};
+
+std::vector<PartReading> readParts(std::string_view date) {
+  std::vector<PartReading> readings;
+  for (std::string_view rawPart : splitAt(trimWhiteSpace(date), '_')) {
+    PartReading reading;
+    reading.part = trimWhiteSpace(rawPart);
+    reading.value = valueRegex.find(reading.part);
+    reading.unit = unitRegex.find(reading.part);
+    const auto unitEntry = timeUnits.find(reading.unit);
+    if (unitEntry != timeUnits.end())
+      reading.unitMilliseconds = &unitEntry->second;
+    readings.push_back(reading);
+  }
+  return readings;
+}
+
 std::int64_t addSaturating(std::int64_t total, std::int64_t addend) {
   constexpr std::int64_t kLargest = std::numeric_limits<std::int64_t>::max();
   return addend > kLargest - total ? kLargest : total + addend;
@@ -43,29 +67,33 @@ std::int64_t addSaturating(std::int64_t total, std::int64_t addend) {
 
 std::int64_t parseDuration(std::string_view date) {
   std::int64_t milliseconds = 0;
-  for (std::string_view rawPart : splitAt(trimWhiteSpace(date), '_')) {
-    const std::string_view part = trimWhiteSpace(rawPart);
+  for (const auto& [part, value, unit, unitMilliseconds] : readParts(date)) {
     consoleLog.writeFormatted("Parsing date part: %s\n", {part});
 
-    const std::string_view value = valueRegex.find(part);
-    const std::string_view unit = unitRegex.find(part);
     if (value.empty() || unit.empty()) {
       consoleLog.writeJoined({"Invalid date part: " + std::string(part)});
       continue;
     }
-    const auto unitEntry = timeUnits.find(unit);
-    if (unitEntry == timeUnits.end()) {
+    if (unitMilliseconds == nullptr) {
       consoleLog.writeJoined({"Invalid date unit: " + std::string(unit)});
       continue;
     }
     consoleLog.writeFormatted("Part %s parsed as: Value: %s, Unit: %s\n", {part, value, unit});
 
     // At most 32767 × 31,536,000,000: no single part can overflow, only the sum.
-    const std::int64_t valueMs = readCount(value) * unitEntry->second;
+    const std::int64_t valueMs = readCount(value) * *unitMilliseconds;
     milliseconds = addSaturating(milliseconds, valueMs);
     consoleLog.writeFormatted("Adding %dms to duration, now: %d\n", {valueMs, milliseconds});
   }
   return milliseconds;
+}
+
+std::optional<std::string> unreadableIntervalPart(std::string_view date) {
+  for (const PartReading& reading : readParts(date)) {
+    if (reading.value.empty() || reading.unitMilliseconds == nullptr)
+      return std::string(reading.part);
+  }
+  return std::nullopt;
 }
 
 }  // namespace scancommit

@@ -132,6 +132,22 @@ platform::LocalTime localTimeAt(const FILETIME& instant,
   return result;
 }
 
+std::optional<std::wstring> ownProgramFolder() {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
+    if (length == 0)
+      return std::nullopt;
+    if (length < buffer.size()) {
+      const std::wstring path(buffer.data(), length);
+      const std::size_t separator = path.find_last_of(L"\\/");
+      return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
+    }
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
 DWORD consoleChildFlags() {
   // GetConsoleCP fails without a console, shown or not.
   return GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
@@ -370,3 +386,18 @@ bool writeStandardError(std::span<const std::string_view> pieces) {
 }
 
 }  // namespace scancommit::platform
+
+namespace scancommit::win32 {
+
+bool writeStandardOutput(std::string_view text) {
+  HANDLE standardOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (standardOutput == nullptr || standardOutput == INVALID_HANDLE_VALUE)
+    return false;
+  const std::string entry(text);
+  DWORD consoleMode = 0;
+  if (GetConsoleMode(standardOutput, &consoleMode))
+    return platform::writeConsole(standardOutput, entry);
+  return platform::writeBytes(standardOutput, entry);
+}
+
+}  // namespace scancommit::win32

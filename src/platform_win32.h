@@ -32,6 +32,14 @@ platform::LocalTime localTimeAt(const FILETIME& instant);
 // The same in the zone `zone` describes; UTC when `zone` is null.
 platform::LocalTime localTimeAt(const FILETIME& instant, const DYNAMIC_TIME_ZONE_INFORMATION* zone);
 
+// The folder of this program's executable, without a trailing separator; nullopt with the last
+// error set when the system cannot tell.
+std::optional<std::wstring> ownProgramFolder();
+
+// Writes `text` to standard output as writeStandardError writes to standard error: on a console as
+// UTF-16, so that every character shows, elsewhere byte for byte. False when the write failed.
+bool writeStandardOutput(std::string_view text);
+
 // Removes every CR and LF at the end of `text`.
 std::wstring withoutTrailingLineBreaks(std::wstring text);
 

@@ -269,10 +269,21 @@ ChildRun runChild(const std::string& file, const std::vector<std::string>& argum
   // console lets Git share that one, as any console program does.
   const DWORD flags = EXTENDED_STARTUPINFO_PRESENT | consoleChildFlags();
   PROCESS_INFORMATION created{};
-  const BOOL started =
-      CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags, nullptr,
-                     directory->c_str(), startup.get(), &created);
-  const DWORD createError = started ? ERROR_SUCCESS : GetLastError();
+  BOOL started = FALSE;
+  DWORD createError = ERROR_SUCCESS;
+  {
+    // A child is created with the error mode of its parent at that moment. Git gets the program's
+    // mode and SEM_NOGPFAULTERRORBOX: a Git that crashes ends at once with its exception code,
+    // with no "stopped working" dialog to hold the pass (the program's WerSetFlags covers the
+    // program alone). The program's own mode goes back right after, so that its own crash is still
+    // reported; the program is single-threaded, so nothing else runs in between.
+    const UINT programMode = GetErrorMode();
+    SetErrorMode(programMode | SEM_NOGPFAULTERRORBOX);
+    started = CreateProcessW(application.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags,
+                             nullptr, directory->c_str(), startup.get(), &created);
+    createError = started ? ERROR_SUCCESS : GetLastError();
+    SetErrorMode(programMode);
+  }
   // The child holds its own copies now; the program's must go, or the pipe never ends.
   pipeWriter.reset();
   nullInput.reset();

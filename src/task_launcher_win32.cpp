@@ -10,11 +10,12 @@
 // launcher returning), the system closes the handle, and scancommit.exe and every Git it started
 // end at once: a process that a member starts is a member too.
 //
-// From Windows 10 on, scancommit.exe is created inside the job (PROC_THREAD_ATTRIBUTE_JOB_LIST).
-// Older systems do not know that attribute: there it is created suspended, put into the job and
-// only then resumed, so it runs no instruction outside the job; ending the launcher in the instant
-// between the two leaves a suspended scancommit.exe that never runs, holding the log open until it
-// is ended from Task Manager.
+// scancommit.exe is always created suspended and resumed only once it is in the job, so it runs no
+// instruction outside it. From Windows 10 on it is created inside the job
+// (PROC_THREAD_ATTRIBUTE_JOB_LIST); where the system does not know that attribute, or refuses a
+// creation inside the job, the suspended process is put into the job by assignment before it is
+// resumed. Ending the launcher in the instant between creation and assignment leaves a suspended
+// scancommit.exe that never runs, holding the log open until it is ended from Task Manager.
 //
 // A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
 // it). The committer then runs without it, after a warning in the log: ending the task ends the
@@ -75,44 +76,6 @@ class Reporter {
 
   HANDLE log_ = nullptr;
 };
-
-// The full path of this program, or nullopt with the last error set.
-std::optional<std::wstring> ownPath() {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetModuleFileNameW(nullptr, buffer.data(), static_cast<DWORD>(buffer.size()));
-    if (length == 0)
-      return std::nullopt;
-    if (length < buffer.size())
-      return std::wstring(buffer.data(), length);
-    buffer.resize(buffer.size() * 2);
-  }
-}
-
-std::wstring parentOf(const std::wstring& path) {
-  const std::size_t separator = path.find_last_of(L"\\/");
-  return separator == std::wstring::npos ? std::wstring() : path.substr(0, separator);
-}
-
-// Creates the missing folders of the log's path, up to its volume; false with the last error set
-// when one cannot be created.
-bool createLogFolders(const std::string& logFile) {
-  // The missing folders, innermost first, up to the first one that exists.
-  std::vector<std::wstring> missing;
-  for (const std::string& folder : taskLogFolders(logFile)) {
-    std::wstring wide = toWide(folder);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      break;
-    missing.push_back(std::move(wide));
-  }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-      return false;
-  }
-  return true;
-}
 
 // A job that ends every member when its last handle is closed. The handle is not inheritable, so
 // no child can hold the job open after the launcher has gone.
@@ -179,6 +142,23 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
 
 }  // namespace
 
+bool createLogFolders(const std::string& logFile) {
+  // The missing folders, innermost first, up to the first one that exists.
+  std::vector<std::wstring> missing;
+  for (const std::string& folder : taskLogFolders(logFile)) {
+    std::wstring wide = toWide(folder);
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
+      break;
+    missing.push_back(std::move(wide));
+  }
+  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
+    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
+      return false;
+  }
+  return true;
+}
+
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
   // The launcher runs unattended; scancommit.exe and its Git children inherit the mode. The
   // committer sets it again itself, and Wine opens no error dialogs, so only a real Windows shows
@@ -194,11 +174,11 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   }
   const TaskSettings& settings = read.settings;
 
-  const std::optional<std::wstring> launcher = ownPath();
-  if (!launcher)
+  const std::optional<std::wstring> folder = ownProgramFolder();
+  if (!folder)
     return reporter.fail(kStartFailure,
                          "cannot find its own folder: " + systemText(GetLastError()));
-  const std::wstring committer = parentOf(*launcher) + L"\\scancommit.exe";
+  const std::wstring committer = *folder + L"\\scancommit.exe";
 
   // The log is opened for appending only, so that every write lands at its end, also when the file
   // is written by another program at the same time. Other programs may read, rename or delete it

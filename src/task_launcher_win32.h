@@ -20,6 +20,10 @@ struct LauncherSystem {
   decltype(&CreateProcessW) createProcess = &CreateProcessW;
 };
 
+// Creates the missing folders of the log's path, up to its volume; false with the last error set
+// when one cannot be created.
+bool createLogFolders(const std::string& logFile);
+
 // Runs the launcher with the arguments that follow its name, as UTF-8; returns its exit code: the
 // committer's, or 2 for arguments it cannot use, 1 when it cannot start the committer.
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system);

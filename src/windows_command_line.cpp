@@ -1,5 +1,7 @@
 #include "windows_command_line.h"
 
+#include <algorithm>
+
 #include "text.h"
 
 namespace scancommit {
@@ -61,6 +63,55 @@ std::string windowsCommandLine(const std::vector<std::string>& items) {
     }
   }
   return line;
+}
+
+std::vector<std::string> splitWindowsArguments(std::string_view arguments) {
+  std::vector<std::string> items;
+  std::size_t position = 0;
+  const auto atBlank = [&] {
+    return position < arguments.size() &&
+           (arguments[position] == ' ' || arguments[position] == '\t');
+  };
+  for (;;) {
+    while (atBlank())
+      ++position;
+    if (position == arguments.size())
+      return items;
+    std::string item;
+    bool inQuotes = false;
+    while (position < arguments.size() && (inQuotes || !atBlank())) {
+      const char character = arguments[position];
+      if (character == '\\') {
+        const std::size_t runEnd =
+            std::min(arguments.find_first_not_of('\\', position), arguments.size());
+        const std::size_t run = runEnd - position;
+        position = runEnd;
+        if (position < arguments.size() && arguments[position] == '"') {
+          item.append(run / 2, '\\');
+          if (run % 2 == 1) {
+            item.push_back('"');
+            ++position;
+          }
+        } else {
+          item.append(run, '\\');
+        }
+        continue;
+      }
+      if (character == '"') {
+        if (inQuotes && position + 1 < arguments.size() && arguments[position + 1] == '"') {
+          item.push_back('"');
+          position += 2;
+          continue;
+        }
+        inQuotes = !inQuotes;
+        ++position;
+        continue;
+      }
+      item.push_back(character);
+      ++position;
+    }
+    items.push_back(std::move(item));
+  }
 }
 
 bool isBatchFile(std::string_view path) {

@@ -23,6 +23,12 @@ std::string quoteWindowsArgument(std::string_view item);
 // parser reads the first item up to the closing quote without any escapes.
 std::string windowsCommandLine(const std::vector<std::string>& items);
 
+// The arguments that the usual parser reads from `arguments`, a command line's part after the
+// program name: blanks and tabs separate them outside quotes; 2n backslashes before a quote stand
+// for n backslashes and the quote opens or closes quoting, 2n+1 for n backslashes and a literal
+// quote; inside quotes, "" is a literal quote. The reverse of quoting the items one by one.
+std::vector<std::string> splitWindowsArguments(std::string_view arguments);
+
 // Whether `path` ends in .bat or .cmd, in any case: such a file is run by the command interpreter.
 bool isBatchFile(std::string_view path);
 

@@ -144,10 +144,37 @@ TEST(TaskArguments, DefaultLogFolderJoinsLocalAppDataOnce) {
 
 TEST(TaskArguments, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> refused = {
-      {}, {""}, {"", "5m"}, {"C:\\My", "Notes", "5m", "log.txt"}};
+      {}, {""}, {"", "5m"}, {"C:\\My", "Notes", "5m", "log.txt"}, {"C:\\My", "Notes", "log.txt"}};
   for (const auto& arguments : refused) {
     EXPECT_TRUE(readTaskArguments(arguments, kLocalAppData).failure)
         << arguments.size() << " arguments";
+  }
+}
+
+// "C:\My Notes" unquoted gives the interval "Notes", which the committer would read as no pause at
+// all. Any part the interval language cannot read is refused, naming INTERVAL and the part; what
+// it reads, an explicit zero included, is taken.
+TEST(TaskArguments, RefusesAnIntervalWithAPartItCannotRead) {
+  struct Case {
+    std::string interval;
+    std::optional<std::string> part;  // the part named; nullopt: taken
+  };
+  for (const Case& c :
+       {Case{"Notes", "Notes"}, Case{"5", "5"}, Case{"5x", "5x"}, Case{"1h_30", "30"},
+        Case{"1h_", ""}, Case{"_1h", ""}, Case{" ", ""}, Case{"1h__30m", ""},
+        Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"0s", std::nullopt},
+        Case{"0ms_0s", std::nullopt}, Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
+        Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt}, Case{"99999999s", std::nullopt}}) {
+    const TaskArguments read = readTaskArguments({"C:\\My", c.interval}, kLocalAppData);
+    if (!c.part) {
+      EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
+      EXPECT_EQ(read.settings.interval, c.interval);
+      continue;
+    }
+    ASSERT_TRUE(read.failure) << c.interval;
+    const std::string& message = read.failure->message;
+    EXPECT_TRUE(message.starts_with("INTERVAL cannot be read: " + c.interval + "\r\n")) << message;
+    EXPECT_NE(message.find("Its part \"" + *c.part + "\" is not"), std::string::npos) << message;
   }
 }
 

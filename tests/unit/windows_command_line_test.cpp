@@ -34,6 +34,40 @@ TEST(WindowsCommandLine, QuotesOnlyWhatNeedsQuoting) {
   }
 }
 
+// What is quoted item by item is read back item by item, whatever the backslashes and quotes.
+TEST(WindowsCommandLine, SplitGivesTheQuotedItemsBack) {
+  const std::vector<std::string> items = {"status",      "",
+                                          "a b",         "say \"hi\"",
+                                          "C:\\dir\\",   "C:\\my dir\\",
+                                          "a\\\"b",      "a\\\\b c",
+                                          "\\\\?\\C:\\", "\\\\server\\share\\",
+                                          "tab\there",   "R\xC3\xA9po \xE6\xBC\xA2"};
+  std::string line;
+  for (const std::string& item : items)
+    line += quoteWindowsArgument(item) + " ";
+  EXPECT_EQ(splitWindowsArguments(line), items) << line;
+}
+
+TEST(WindowsCommandLine, SplitReadsByTheParsersRules) {
+  struct Case {
+    std::string line;
+    std::vector<std::string> items;
+  };
+  for (const Case& c : {
+           Case{"", {}},
+           Case{" \t ", {}},
+           Case{"a  b\tc", {"a", "b", "c"}},
+           Case{"a\\\\b", {"a\\\\b"}},               // no quote after: literal
+           Case{"\"a\\\\\" b", {"a\\", "b"}},        // 2n: n, then the quote closes
+           Case{"\"a\\\\\\\"\" b", {"a\\\"", "b"}},  // 2n+1: n and a literal quote
+           Case{"\"a\"\"b\" c", {"a\"b", "c"}},      // "" inside quotes
+           Case{"a\"b c\"d", {"ab cd"}},             // quoting inside an item
+           Case{"\"unclosed b", {"unclosed b"}},
+       }) {
+    EXPECT_EQ(splitWindowsArguments(c.line), c.items) << c.line;
+  }
+}
+
 TEST(WindowsCommandLine, PlainItemsAreJoinedBySingleBlanks) {
   EXPECT_EQ(windowsCommandLine({"git", "status", "-s"}), "git status -s");
   EXPECT_EQ(windowsCommandLine({"git", "config", "user.email", "nobody@scancommit.invalid"}),

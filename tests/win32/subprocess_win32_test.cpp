@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform_win32.h"
@@ -401,16 +402,31 @@ TEST(RunChild, ChildOfAProgramWithAConsoleSharesIt) {
   EXPECT_EQ(run.output.str(), "2");
 }
 
-TEST(RunChild, ChildInheritsTheErrorMode) {
-  if (underWine())
-    GTEST_SKIP() << "Wine does not pass the error mode on to children";
-  constexpr UINT kQuiet = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
-  const UINT saved = SetErrorMode(kQuiet);
+constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX;
+
+// The error mode of the program while `runChild` starts console_probe.exe, which reports its own;
+// and the program's mode afterwards.
+std::pair<std::string, UINT> errorModes() {
+  const UINT saved = SetErrorMode(kQuietErrorMode);
   const auto run =
       platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "errors"}, ".");
+  const UINT afterwards = GetErrorMode();
   SetErrorMode(saved);
-  ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
-  EXPECT_EQ(std::stoul(run.output.str(), nullptr, 16) & kQuiet, kQuiet) << run.output.str();
+  return {run.startFailure ? "not started: " + run.startFailure->systemText : run.output.str(),
+          afterwards};
+}
+
+// Git gets the program's error mode and no crash dialog.
+TEST(RunChild, ChildGetsTheErrorModeWithoutTheCrashDialog) {
+  if (underWine())
+    GTEST_SKIP() << "Wine does not pass the error mode on to children";
+  const std::string child = errorModes().first;
+  EXPECT_EQ(std::stoul(child, nullptr, 16), kQuietErrorMode | SEM_NOGPFAULTERRORBOX) << child;
+}
+
+// The program keeps its own mode, so that its own crash is still reported.
+TEST(RunChild, ProgramKeepsItsOwnErrorMode) {
+  EXPECT_EQ(errorModes().second, kQuietErrorMode);
 }
 
 // The start-up preparation, in a process of its own with a console: QuickEdit off (the other

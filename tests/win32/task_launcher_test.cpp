@@ -270,9 +270,10 @@ TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
   EXPECT_NE(log.find(" SCAN_INTERVAL: 60000\n"), std::string::npos) << log;
 }
 
+// Among them C:\My Notes unquoted, whose "Notes" the committer would take for no pause at all.
 TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
   const std::vector<std::vector<std::wstring>> refused = {
-      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}};
+      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}, {L"C:\\My", L"Notes"}};
   for (const auto& arguments : refused) {
     ASSERT_NO_FATAL_FAILURE(start(arguments));
     ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
@@ -283,7 +284,8 @@ TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
 }
 
 // Each way into the job: at creation (Windows 10 and later), and assigned after a suspended
-// creation where the system knows no job list. The faulty launcher refuses what the row names.
+// creation where the system knows no job list or refuses the creation inside the job. The faulty
+// launcher refuses what the row names.
 struct JobPathCase {
   std::string name;
   std::vector<std::pair<std::wstring, std::wstring>> faults;
@@ -322,7 +324,11 @@ INSTANTIATE_TEST_SUITE_P(
         // In the job from its creation: no assignment is needed, so a refused one does no harm.
         JobPathCase{"AtCreation", {{L"FAULTY_LAUNCHER_ASSIGN", L"5"}}},
         // ERROR_NOT_SUPPORTED, as before Windows 10.
-        JobPathCase{"AssignedWithoutJobList", {{L"FAULTY_LAUNCHER_JOB_LIST", L"50"}}}),
+        JobPathCase{"AssignedWithoutJobList", {{L"FAULTY_LAUNCHER_JOB_LIST", L"50"}}},
+        // The creation inside the job refused (ERROR_ACCESS_DENIED), the assignment accepted: no
+        // warning, and the committer is in the job all the same.
+        JobPathCase{"AssignedAfterCreationInJobRefused",
+                    {{L"FAULTY_LAUNCHER_CREATE_IN_JOB", L"5"}}}),
     [](const auto& info) { return info.param.name; });
 
 // Where the system refuses the job both ways (ERROR_ACCESS_DENIED), the committer runs without

@@ -1,0 +1,372 @@
+// scancommit-setup.exe against the system's Task Scheduler (Wine's, under Wine): it registers and
+// removes a repository's task through the real API, refuses what it cannot use with nothing
+// registered, and the action of its definition, started the way Task Scheduler starts a task,
+// runs the launcher, which commits the repository with the real Git.
+//
+// Wine 8 keeps a registered task's settings but drops its triggers and its action, lists no tasks
+// (GetTasks) and cannot run one (Run): the listing and the start are left to Windows, and the
+// action is taken from the definition that the set-up builds.
+
+#include <windows.h>
+
+#include <taskschd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "com_win32.h"
+#include "environment.h"
+#include "git_repository.h"
+#include "platform_win32.h"
+#include "settings.h"
+#include "task_arguments.h"
+#include "task_definition.h"
+#include "temp_dir.h"
+#include "win32_test_support.h"
+
+namespace scancommit::win32::testing {
+namespace {
+
+using scancommit::testing::Environment;
+using scancommit::testing::FinishedChild;
+using scancommit::testing::TempDir;
+using scancommit::testing::writeFile;
+
+std::wstring absolute(const char* path) {
+  return std::filesystem::absolute(path).wstring();
+}
+
+// Owns a handle of the service control manager.
+struct ServiceHandle {
+  explicit ServiceHandle(SC_HANDLE handle) : handle(handle) {}
+  ServiceHandle(const ServiceHandle&) = delete;
+  ServiceHandle& operator=(const ServiceHandle&) = delete;
+  ~ServiceHandle() {
+    if (handle != nullptr)
+      CloseServiceHandle(handle);
+  }
+  SC_HANDLE handle;
+};
+
+// Task Scheduler's service runs on Windows from boot; in a Wine prefix it must be started.
+void ensureTaskSchedulerRuns() {
+  const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ASSERT_NE(manager.handle, nullptr) << systemText(GetLastError());
+  const ServiceHandle service(
+      OpenServiceW(manager.handle, L"Schedule", SERVICE_QUERY_STATUS | SERVICE_START));
+  ASSERT_NE(service.handle, nullptr) << systemText(GetLastError());
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(QueryServiceStatus(service.handle, &status)) << systemText(GetLastError());
+  if (status.dwCurrentState == SERVICE_STOPPED) {
+    ASSERT_TRUE(StartServiceW(service.handle, 0, nullptr) ||
+                GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+        << systemText(GetLastError());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (QueryServiceStatus(service.handle, &status) && status.dwCurrentState != SERVICE_RUNNING) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: Task Scheduler never ran";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// The folder \scancommit of Task Scheduler, through the same API as the set-up.
+class TaskFolder {
+ public:
+  TaskFolder() {
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ITaskService, reinterpret_cast<void**>(service_.out())))) {
+      return;
+    }
+    VARIANT empty;
+    VariantInit(&empty);
+    if (FAILED(service_->Connect(empty, empty, empty, empty)))
+      service_.reset();
+  }
+  bool connected() const { return service_.get() != nullptr; }
+
+  // The definition that Task Scheduler keeps for the task `name`; nullopt when there is none.
+  std::optional<std::string> definition(const std::string& name) {
+    ComPointer<ITaskFolder> folder;
+    ComPointer<IRegisteredTask> task;
+    Bstr xml;
+    if (FAILED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())) ||
+        FAILED(folder->GetTask(Bstr(toWide(name)).get(), task.out())) ||
+        FAILED(task->get_Xml(xml.out()))) {
+      return std::nullopt;
+    }
+    return xml.utf8();
+  }
+
+  void remove(const std::string& name) {
+    ComPointer<ITaskFolder> folder;
+    if (SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())))
+      folder->DeleteTask(Bstr(toWide(name)).get(), 0);
+  }
+
+ private:
+  ComSession session_;
+  ComPointer<ITaskService> service_;
+};
+
+class TaskSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ensureTaskSchedulerRuns());
+    ASSERT_TRUE(folder_.connected());
+    // Installed as the zip has them: the three programs in one folder.
+    const std::wstring bin = widePath(temp_, L"bin");
+    ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
+    setup_ = bin + L"\\scancommit-setup.exe";
+    launcher_ = bin + L"\\scancommit-task.exe";
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_LAUNCHER).c_str(), launcher_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
+                          FALSE));
+    environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+  }
+
+  void TearDown() override {
+    for (const std::string& name : registered_)
+      folder_.remove(name);
+  }
+
+  FinishedChild setup(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {toUtf8(setup_)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    scancommit::testing::LaunchOptions options;
+    options.program = toUtf8(setup_);
+    options.arguments = std::move(argv);
+    options.environment = environment_;
+    return scancommit::testing::runCommand(options);
+  }
+
+  // The task name of `repository`, removed after the test whatever happens.
+  std::string taskNameOf(const std::string& repository) {
+    registered_.push_back(taskLogName(repository));
+    return registered_.back();
+  }
+
+  TempDir temp_;
+  TaskFolder folder_;
+  std::wstring setup_;
+  std::wstring launcher_;
+  Environment environment_ = Environment::inherited();
+  std::vector<std::string> registered_;
+};
+
+TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
+  const std::wstring repository = widePath(temp_, L"my r\u00e9pertoire \u65e5\u672c");
+  ASSERT_TRUE(CreateDirectoryW(repository.c_str(), nullptr));
+  const std::string path = toUtf8(repository);
+  const std::string name = taskNameOf(path);
+
+  const FinishedChild registered = setup({"register", path, "5m"});
+  ASSERT_EQ(registered.status.code, 0) << registered.error;
+  const std::string log = toUtf8(widePath(temp_, L"local")) + "\\scancommit\\" + name + ".log";
+  EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
+      << registered.output;
+  for (const std::string& line :
+       {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
+        std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
+    EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
+  }
+
+  // What Task Scheduler keeps of the definition: under Wine its settings, which are the ones that
+  // keep the committer running.
+  const std::optional<std::string> kept = folder_.definition(name);
+  ASSERT_TRUE(kept) << "no task " << name;
+  for (const char* setting : {"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
+                              "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
+                              "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
+                              "<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"}) {
+    EXPECT_NE(kept->find(setting), std::string::npos) << setting << " not in\n" << *kept;
+  }
+
+  // The same repository written another way is the same task, updated.
+  const FinishedChild again = setup({"register", path + "\\", "7m"});
+  ASSERT_EQ(again.status.code, 0) << again.error;
+  EXPECT_NE(again.output.find("\\scancommit\\" + name + "\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  interval:    7m\n"), std::string::npos) << again.output;
+
+  const FinishedChild removed = setup({"remove", path});
+  ASSERT_EQ(removed.status.code, 0) << removed.error;
+  EXPECT_EQ(removed.output, "Removed the task \\scancommit\\" + name + " of " + path + "\n");
+  EXPECT_FALSE(folder_.definition(name)) << "still registered";
+
+  const FinishedChild gone = setup({"remove", path});
+  EXPECT_EQ(gone.status.code, 1);
+  EXPECT_EQ(gone.error, "scancommit-setup: no task is registered for " + path + " (\\scancommit\\" +
+                            name + ")\n");
+}
+
+// Refused with exit code 2 and the reason, and nothing registered.
+TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
+  const std::string repository = toUtf8(widePath(temp_, L"notes"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string file = toUtf8(widePath(temp_, L"notes.txt"));
+  writeFile(std::filesystem::path(toWide(file)), "not a folder\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;  // what the message begins with, after the program's name
+    std::optional<std::string> localAppData;  // nullopt: unset
+  };
+  const std::string local = toUtf8(widePath(temp_, L"local"));
+  for (const Case& c : {
+           Case{{"register", repository + "\\missing", "5m"}, "the repository ", local},
+           // "C:\My Notes\" 5m, whose last backslash made the closing quote part of the path.
+           Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote", local},
+           Case{{"register", file}, "the repository " + file + " is not a folder", local},
+           Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes", local},
+           Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30", local},
+           Case{{"register", repository}, "LOCALAPPDATA is not set", std::nullopt},
+           // A log folder that cannot be made: its parent is a file.
+           Case{{"register", repository},
+                "cannot create the folder of the log " + file + "\\scancommit\\",
+                file},
+           Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
+       }) {
+    const std::string& argument = c.arguments[1];
+    const std::string name = taskNameOf(argument);
+    if (c.localAppData)
+      environment_.set("LOCALAPPDATA", *c.localAppData);
+    else
+      environment_.unset("LOCALAPPDATA");
+    const FinishedChild refused = setup(c.arguments);
+    environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    EXPECT_EQ(refused.status.code, 2) << c.reason;
+    EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
+    EXPECT_EQ(refused.output, "");
+    EXPECT_FALSE(folder_.definition(name)) << c.reason << ": registered all the same";
+  }
+}
+
+// Where Task Scheduler cannot be reached, every command says so with exit code 1.
+TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
+  ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
+  // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
+  environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
+  const std::string repository = toUtf8(widePath(temp_, L"notes"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string name = taskNameOf(repository);
+  for (const std::vector<std::string>& arguments :
+       {std::vector<std::string>{"register", repository, "5m"},
+        {"list"},
+        {"remove", repository},
+        {"remove", "--all"}}) {
+    const FinishedChild failed = setup(arguments);
+    EXPECT_EQ(failed.status.code, 1) << arguments[0];
+    EXPECT_EQ(failed.error.rfind("scancommit-setup: cannot reach Task Scheduler: ", 0), 0u)
+        << failed.error;
+    EXPECT_EQ(failed.output, "");
+  }
+  EXPECT_FALSE(folder_.definition(name));
+}
+
+// The repositories whose paths break a hand-written task: the action of the definition, started
+// as Task Scheduler starts a task's program (CreateProcessW of the program, with its quoted path
+// and the arguments as command line, in the system folder), gives the launcher its repository and
+// interval intact, and the committer commits there with the real Git.
+struct ActionCase {
+  std::wstring folder;
+  std::wstring before;  // written before the folder's full path
+  std::wstring after;   // and after it
+};
+
+// The folder's name says what the case is; the path itself would end a test's name in a backslash.
+void PrintTo(const ActionCase& c, std::ostream* out) {
+  *out << toUtf8(c.folder);
+}
+
+class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
+  using scancommit::testing::findRealGit;
+  if (findRealGit().empty()) {
+    if (scancommit::testing::realGitProvided())
+      FAIL() << scancommit::testing::kProvidedGitMissing;
+    GTEST_SKIP() << scancommit::testing::kNoRealGit;
+  }
+  const std::wstring directory = widePath(temp_, GetParam().folder);
+  const std::wstring given = GetParam().before + directory + GetParam().after;
+  const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  scancommit::testing::GitRepository repository(std::filesystem::path(directory), settings);
+  repository.init();
+  writeFile(repository.directory() / "note.txt", "a change\n");
+
+  const std::string path = toUtf8(given);
+  const std::string name = taskNameOf(path);
+  const FinishedChild registered = setup({"register", path, "1s"});
+  ASSERT_EQ(registered.status.code, 0) << registered.error;
+
+  // Windows gives back the action it keeps; Wine keeps none, so the definition is the one the
+  // set-up builds from the same repository.
+  std::optional<TaskAction> action;
+  if (const std::optional<std::string> kept = folder_.definition(name))
+    action = taskAction(*kept);
+  if (!action)
+    action = taskAction(taskDefinitionXml({toUtf8(launcher_), path, "1s", "PC\\user"}).xml);
+  ASSERT_TRUE(action);
+  ASSERT_EQ(action->command, toUtf8(launcher_));
+
+  // The task's program gets the test's environment, which holds the real Git's settings.
+  for (const auto& [variable, value] : settings.variables())
+    SetEnvironmentVariableW(toWide(variable).c_str(), toWide(value).c_str());
+  SetEnvironmentVariableW(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
+  const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ASSERT_TRUE(SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
+                                      sizeof limits));
+  const std::wstring program = toWide(action->command);
+  std::wstring line = L"\"" + program + L"\" " + toWide(action->arguments);
+  wchar_t systemFolder[MAX_PATH];
+  ASSERT_NE(GetSystemDirectoryW(systemFolder, MAX_PATH), 0u);
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION created{};
+  ASSERT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                             CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, systemFolder, &startup,
+                             &created))
+      << systemText(GetLastError());
+  const UniqueHandle process(created.hProcess);
+  const UniqueHandle thread(created.hThread);
+  ASSERT_TRUE(AssignProcessToJobObject(job.get(), process.get()));
+  ASSERT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+
+  // A hang guard: the first pass commits within seconds.
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (repository.commitCount() < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no commit";
+    ASSERT_NE(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0) << "the launcher ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  TerminateJobObject(job.get(), 1);
+  EXPECT_EQ(repository.head().message, "Update\n");
+  // The launcher passed the repository on as the committer uses it.
+  const std::wstring log = widePath(temp_, L"local\\scancommit\\" + toWide(name) + L".log");
+  std::ifstream logFile(std::filesystem::path(log), std::ios::binary);
+  const std::string logText((std::istreambuf_iterator<char>(logFile)),
+                            std::istreambuf_iterator<char>());
+  EXPECT_NE(logText.find(" ROOT: " + normaliseRoot(path, windowsPathRules()) + "\n"),
+            std::string::npos)
+      << logText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
+                         ::testing::Values(ActionCase{L"my r\u00e9pertoire \u65e5\u672c", L"", L""},
+                                           ActionCase{L"trailing backslash", L"", L"\\"},
+                                           ActionCase{L"device path", L"\\\\?\\", L""}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+}  // namespace
+}  // namespace scancommit::win32::testing
