@@ -50,8 +50,8 @@ void keepGitOnRoot() {
     if (!platform::environmentVariable(name))
       continue;
     if (std::optional<std::string> refusal = platform::removeEnvironmentVariable(name)) {
-      consoleLog.writeJoined({"Error removing " + std::string(name) + " from the environment:",
-                              *refusal});
+      consoleLog.writeJoined(
+          {"Error removing " + std::string(name) + " from the environment:", *refusal});
       continue;
     }
     removed.push_back(name);

@@ -39,9 +39,18 @@ inline constexpr std::array<std::string_view, 16> kRepositoryLocationVariables =
 
 // The variables that name where Git writes a trace of what it does.
 inline constexpr std::array<std::string_view, 13> kTraceVariables = {
-    "GIT_TRACE",         "GIT_TRACE_PACK_ACCESS", "GIT_TRACE_PACKET", "GIT_TRACE_PACKFILE",
-    "GIT_TRACE_PERFORMANCE", "GIT_TRACE_SETUP",   "GIT_TRACE_SHALLOW", "GIT_TRACE_CURL",
-    "GIT_TRACE_REFS",    "GIT_TRACE_FSMONITOR",   "GIT_TRACE2",       "GIT_TRACE2_EVENT",
+    "GIT_TRACE",
+    "GIT_TRACE_PACK_ACCESS",
+    "GIT_TRACE_PACKET",
+    "GIT_TRACE_PACKFILE",
+    "GIT_TRACE_PERFORMANCE",
+    "GIT_TRACE_SETUP",
+    "GIT_TRACE_SHALLOW",
+    "GIT_TRACE_CURL",
+    "GIT_TRACE_REFS",
+    "GIT_TRACE_FSMONITOR",
+    "GIT_TRACE2",
+    "GIT_TRACE2_EVENT",
     "GIT_TRACE2_PERF",
 };
 

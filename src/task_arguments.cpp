@@ -7,6 +7,7 @@
 #include "clean_path.h"
 #include "interval.h"
 #include "settings.h"
+#include "text.h"
 
 namespace scancommit {
 
@@ -20,8 +21,7 @@ constexpr std::array<std::string_view, 3> kArgumentNames = {"REPOSITORY", "INTER
 std::uint32_t pathHash(std::string_view path) {
   std::uint32_t hash = 2166136261u;
   for (const char c : path) {
-    const char folded = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    hash ^= static_cast<unsigned char>(folded);
+    hash ^= static_cast<unsigned char>(toAsciiLower(c));
     hash *= 16777619u;
   }
   return hash;

@@ -122,9 +122,9 @@ TEST_P(RepositoryLocationTest, CommitsInRootAndLeavesTheOtherRepositoryAlone) {
 
   const fs::path into = target == Target::OtherRepository ? other.directory() : temp / "missing";
   for (const Variable& variable : locationCase.variables) {
-    environment.set(variable.name,
-                    variable.path ? (into / variable.value).lexically_normal().string()
-                                  : variable.value);
+    environment.set(variable.name, variable.path
+                                       ? (into / variable.value).lexically_normal().string()
+                                       : variable.value);
   }
   writeFile(repository.directory() / "mine.txt", "mine\n");
 

@@ -47,8 +47,7 @@ class TraceDestination : public ::testing::TestWithParam<TraceCase> {};
 TEST_P(TraceDestination, IntoOutputUnlessOffOrElsewhere) {
   const TraceCase& c = GetParam();
   EXPECT_EQ(traceWritesIntoOutput(c.variable, c.value, posixPathRules()), c.intoOutputOnPosix);
-  EXPECT_EQ(traceWritesIntoOutput(c.variable, c.value, windowsPathRules()),
-            c.intoOutputOnWindows);
+  EXPECT_EQ(traceWritesIntoOutput(c.variable, c.value, windowsPathRules()), c.intoOutputOnWindows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TraceDestination, ::testing::ValuesIn(kTraceCases),
