@@ -1,26 +1,103 @@
 # shellcheck shell=bash
-# The measuring helpers of the benchmark scripts, sourced by bench/run-benchmarks,
-# bench/run-scaling and bench/run-windows-benchmark. They keep the results (hyperfine's, or rows
-# in its format) in $work and read the globals $rounds, $runs and $warmup, which the sourcing
-# script sets.
+# What the benchmark scripts share, sourced by the drivers (bench/run-benchmarks,
+# bench/run-scaling, bench/run-windows-benchmark) and by the shell contenders
+# (bench/plain-script.sh, bench/user-loop.sh): Git's status command of a pass, the drivers'
+# common options, tool checks and tables, the order of the contenders in a round, and the
+# measuring helpers. Those keep the results (hyperfine's, or rows in its format) in $work and read
+# the globals $rounds, $runs and $warmup, which the driver sets.
 # shellcheck disable=SC2154
+
+# The arguments of the `git status` that starts every pass, as the program runs it.
+git_status=(status -s --untracked-files=normal --no-branch)
+
+# bench_option ARGUMENT...: takes the option at the front of the arguments when every driver has
+# it (--smoke; --build-dir DIR, the build tree with the program and bench/'s helpers; --output
+# FILE, where the tables go too) and sets `taken` to the number of arguments it used, 0 for any
+# other. The driver sets the defaults of smoke, build_dir and output first.
+bench_option() {
+  taken=0
+  case $1 in
+    --smoke) smoke=true taken=1 ;;
+    --build-dir) build_dir=$(cd "${2:?--build-dir needs a directory}" && pwd) taken=2 ;;
+    --output) output=${2:?--output needs a file} taken=2 ;;
+  esac
+}
+
+# usage: the synopsis at the top of the driver, on standard error; exits 2.
+usage() {
+  sed -n '/^# Usage/,/^#$/p' "$0" | sed '$d; s/^# \{0,1\}//' >&2
+  exit 2
+}
+
+# require_built FILE...: each FILE is an executable, or the driver exits 1 naming it.
+require_built() {
+  local file
+  for file in "$@"; do
+    [[ -x $file ]] || { echo "missing: $file (build first)" >&2; exit 1; }
+  done
+}
+
+# require_installed COMMAND...: without one of the measuring tools the benchmark cannot run at
+# all; it is reported as skipped (77, as CTest expects), not as failed. CI installs them.
+require_installed() {
+  local command
+  for command in "$@"; do
+    command -v "$command" >/dev/null || { echo "skipped: $command is not installed" >&2; exit 77; }
+  done
+}
+
+# row CELL...: appends a table row of the cells to the array `rows`.
+row() {
+  local line="|" cell
+  for cell in "$@"; do line+=" $cell |"; done
+  rows+=("$line")
+}
+
+# markdown_table HEADING... -- ROW...: a Markdown table with the rows, each already "| a | b |".
+markdown_table() {
+  local header="|" rule="|"
+  while (($# > 0)) && [[ $1 != -- ]]; do
+    header+=" $1 |" rule+="---|"
+    shift
+  done
+  shift
+  echo "$header"
+  echo "$rule"
+  (($# == 0)) || printf '%s\n' "$@"
+}
+
+# publish TEXT: the results, on standard output and, with --output, in that file.
+publish() {
+  echo "$1"
+  [[ -z $output ]] || echo "$1" >"$output"
+}
+
+# round_order ROUND NAME...: the names, one a line, in their order in round ROUND: as given in
+# odd rounds, reversed in even ones. A contender that always ran first (or right after a given
+# other one) would otherwise carry a bias of its place in the round, which showed as a few
+# percent of CPU time with six contenders.
+round_order() {
+  local round=$1 name names=()
+  shift
+  for name in "$@"; do
+    if ((round % 2 == 1)); then names+=("$name"); else names=("$name" "${names[@]}"); fi
+  done
+  printf '%s\n' "${names[@]}"
+}
 
 # compare NAME COMMAND... : hyperfine over named commands ("name=command", run without a shell),
 # in $rounds rounds of $runs runs each, so that the contenders take turns and a slow spell of a
-# noisy machine hits all of them alike. Every other round runs them in reverse order: a contender
-# that always ran first (or right after a given other one) would otherwise carry a bias of its
-# place in the round, which showed as a few percent of CPU time with six contenders.
+# noisy machine hits all of them alike; the order changes by round_order.
 compare() {
-  local name=$1 args=() reversed=() pair round
+  local name=$1 args pair round
   shift
-  for pair in "$@"; do
-    args+=(-n "${pair%%=*}" "${pair#*=}")
-    reversed=(-n "${pair%%=*}" "${pair#*=}" "${reversed[@]}")
-  done
   for ((round = 1; round <= rounds; round++)); do
-    if ((round % 2 == 1)); then set -- "${args[@]}"; else set -- "${reversed[@]}"; fi
+    args=()
+    while IFS= read -r pair; do
+      args+=(-n "${pair%%=*}" "${pair#*=}")
+    done < <(round_order "$round" "$@")
     hyperfine -N --style basic --runs "$runs" --warmup "$((round == 1 ? warmup : 0))" \
-      --export-csv "$work/$name.$round.csv" "$@" >&2
+      --export-csv "$work/$name.$round.csv" "${args[@]}" >&2
   done
 }
 

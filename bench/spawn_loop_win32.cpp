@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "platform_win32.h"
+#include "subprocess_win32.h"
 #include "windows_command_line.h"
 
 namespace {

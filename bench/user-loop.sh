@@ -2,6 +2,8 @@
 # The shell loop a user would write instead of running scancommit: the same settings, the same
 # five Git commands and a timestamped log on standard error. The benchmarks run it next to
 # scancommit and stop both the same way.
+# shellcheck source=bench/bench-lib.sh
+source "$(dirname "$0")/bench-lib.sh" || exit 1
 cd "${ROOT:-/tmp}" || exit 1
 interval=${SCAN_INTERVAL:-60}
 
@@ -9,7 +11,7 @@ log() { echo "$(date +%H:%M:%S.%6N) $*" >&2; }
 
 while true; do
   log "Running at $(date -Iseconds)"
-  if ! status=$(git status -s --untracked-files=normal --no-branch 2>&1); then
+  if ! status=$(git "${git_status[@]}" 2>&1); then
     log "Error executing git status: $status"
   elif [ -z "$status" ]; then
     log "Nothing to commit"

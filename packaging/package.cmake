@@ -22,7 +22,7 @@ if(WIN32)
   include(${CMAKE_CURRENT_LIST_DIR}/relink_markdown.cmake)
   scancommit_relink_markdown(${PROJECT_SOURCE_DIR}/README.md
                              ${PROJECT_BINARY_DIR}/packaging/top/README.md
-                             PREFIX "${CMAKE_INSTALL_DOCDIR}/")
+                             UNLINK docs/development.md PREFIX "${CMAKE_INSTALL_DOCDIR}/")
   install(FILES ${PROJECT_BINARY_DIR}/packaging/top/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT doc)
   include(CPack)

@@ -148,11 +148,6 @@ std::optional<std::wstring> ownProgramFolder() {
   }
 }
 
-DWORD consoleChildFlags() {
-  // GetConsoleCP fails without a console, shown or not.
-  return GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
-}
-
 void setUnattendedErrorMode() {
   SetErrorMode(GetErrorMode() | SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   // mingw-w64's werapi.h does not compile (it uses types it never declares), so WerSetFlags,
@@ -170,32 +165,6 @@ void setUnattendedErrorMode() {
   constexpr DWORD kFaultReportingNoUi = 0x20;
   if (setFlags != nullptr)
     setFlags(kFaultReportingNoUi);
-}
-
-UniqueHandle openNullInput() {
-  SECURITY_ATTRIBUTES inheritable{};
-  inheritable.nLength = sizeof inheritable;
-  inheritable.bInheritHandle = TRUE;
-  return UniqueHandle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                  &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
-}
-
-bool ChildStartupInfo::prepare(HANDLE input, HANDLE output, DWORD moreAttributes) {
-  // Standard output and standard error are the same handle; the list names each handle once.
-  inherited_[0] = input;
-  inherited_[1] = output;
-  if (!attributeList_.initialise(1 + moreAttributes) ||
-      !UpdateProcThreadAttribute(attributeList_.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
-                                 inherited_, sizeof inherited_, nullptr, nullptr)) {
-    return false;
-  }
-  startup_.StartupInfo.cb = sizeof startup_;
-  startup_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
-  startup_.StartupInfo.hStdInput = input;
-  startup_.StartupInfo.hStdOutput = output;
-  startup_.StartupInfo.hStdError = output;
-  startup_.lpAttributeList = attributeList_.get();
-  return true;
 }
 
 }  // namespace scancommit::win32

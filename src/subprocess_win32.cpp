@@ -1,4 +1,5 @@
-// The Win32 backend of subprocess.h: the file probe, the lookup rules and child processes.
+// The Win32 backend of subprocess.h: the file probe, the lookup rules and child processes; and
+// the pieces of starting a child that subprocess_win32.h declares.
 
 #include "subprocess.h"
 
@@ -10,6 +11,7 @@
 
 #include "platform.h"
 #include "platform_win32.h"
+#include "subprocess_win32.h"
 #include "windows_command_line.h"
 #include "windows_working_directory.h"
 
@@ -113,6 +115,37 @@ DWORD traverseRefusal(const std::wstring& directory) {
 }  // namespace scancommit::platform
 
 namespace scancommit::win32 {
+
+DWORD consoleChildFlags() {
+  // GetConsoleCP fails without a console, shown or not.
+  return GetConsoleCP() != 0 ? 0 : CREATE_NO_WINDOW;
+}
+
+UniqueHandle openNullInput() {
+  SECURITY_ATTRIBUTES inheritable{};
+  inheritable.nLength = sizeof inheritable;
+  inheritable.bInheritHandle = TRUE;
+  return UniqueHandle(CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  &inheritable, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+}
+
+bool ChildStartupInfo::prepare(HANDLE input, HANDLE output, DWORD moreAttributes) {
+  // Standard output and standard error are the same handle; the list names each handle once.
+  inherited_[0] = input;
+  inherited_[1] = output;
+  if (!attributeList_.initialise(1 + moreAttributes) ||
+      !UpdateProcThreadAttribute(attributeList_.get(), 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST,
+                                 inherited_, sizeof inherited_, nullptr, nullptr)) {
+    return false;
+  }
+  startup_.StartupInfo.cb = sizeof startup_;
+  startup_.StartupInfo.dwFlags = STARTF_USESTDHANDLES;
+  startup_.StartupInfo.hStdInput = input;
+  startup_.StartupInfo.hStdOutput = output;
+  startup_.StartupInfo.hStdError = output;
+  startup_.lpAttributeList = attributeList_.get();
+  return true;
+}
 
 std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved) {
   // A process's current directory is kept with a trailing backslash and a terminating null in

@@ -32,6 +32,7 @@
 
 #include "platform.h"
 #include "platform_win32.h"
+#include "subprocess_win32.h"
 #include "task_arguments.h"
 #include "windows_command_line.h"
 

@@ -16,6 +16,7 @@
 
 #include "platform_win32.h"
 #include "subprocess.h"
+#include "subprocess_win32.h"
 #include "win32_test_support.h"
 
 namespace scancommit::win32 {

@@ -144,8 +144,8 @@ TEST_F(RootAt, BlanksAndNonAsciiLetters) {
   commitsWithRootAt(temp / ("my r\xC3\xA9pertoire " + kNihon));
 }
 
-// A drive kept empty for tests, SCANCOMMIT_TEST_DRIVE (tools/wine-run provides one under Wine,
-// where a drive is a folder of the prefix): emptied before the test and after it. Only a drive
+// A drive kept empty for tests, SCANCOMMIT_TEST_DRIVE (under Wine the set-up test wine_test_drive
+// makes one, a folder of the prefix): emptied before the test and after it. Only a drive
 // whose root holds the marker file is touched, and the marker stays, so that a variable that
 // names another drive by mistake deletes nothing.
 class TestDrive {

@@ -1,0 +1,57 @@
+# shellcheck shell=bash
+# The checks of an installed tree, one place each, sourced by tools/check-install (what
+# `cmake --install` of a build delivers) and tools/check-packages (the packages and the staged
+# installs they are compared with). A finding goes to the caller's function `fail MESSAGE`, which
+# counts it; the checks themselves always return normally. WHERE names the install in messages.
+
+# check_unit_starts WHERE UNIT PROGRAM: the systemd unit file UNIT starts PROGRAM, by the
+# absolute path it has in that install.
+check_unit_starts() {
+  local where=$1 unit=$2 program=$3
+  grep -qxF "ExecStart=$program" "$unit" ||
+    fail "$where: $(basename "$unit") does not start $program: $(grep '^ExecStart=' "$unit")"
+}
+
+# check_example_env WHERE FILE ROOT NAMED...: the example settings FILE are comments only (no
+# instance reads them, and they must set nothing by being copied whole), and they name each of
+# NAMED, the places of themselves and of the guide as they are once installed, which exist below
+# ROOT (the install's own root, or "" when NAMED are the paths in the tree itself).
+check_example_env() {
+  local where=$1 file=$2 root=$3 named
+  shift 3
+  if grep -q '^[^#]' "$file"; then
+    fail "$where: example.env has active lines"
+  fi
+  for named in "$@"; do
+    grep -qF "$named" "$file" || fail "$where: example.env does not name $named"
+    [[ -f $root$named ]] || fail "$where: example.env names $named, which it does not hold"
+  done
+}
+
+# The anchors of the headings of the Markdown file $1, as GitHub and most viewers name them:
+# lower case, without punctuation, blanks turned into "-".
+heading_anchors() {
+  sed -n 's/^#\{1,6\} \{1,\}//p' "$1" | tr 'A-Z' 'a-z' | sed 's/[^a-z0-9 _-]//g; s/ /-/g'
+}
+
+# check_links WHERE ROOT: every relative link (and image) of every Markdown document below ROOT
+# names a file below ROOT and, with an anchor, a heading of that file.
+check_links() {
+  local where=$1 root=$2 document target file anchor path links=0
+  while IFS= read -r -d '' document; do
+    while IFS= read -r target; do
+      case $target in http://* | https://* | mailto:*) continue ;; esac
+      links=$((links + 1))
+      file=${target%%#*} anchor=
+      [[ $target == *'#'* ]] && anchor=${target#*#}
+      path=$document
+      [[ -n $file ]] && path=$(realpath -m "$(dirname "$document")/$file")
+      if [[ $path != "$root"/* || ! -f $path ]]; then
+        fail "$where: ${document#"$root"/} links to $target, which is not installed there"
+      elif [[ -n $anchor ]] && ! heading_anchors "$path" | grep -qxF -- "$anchor"; then
+        fail "$where: ${document#"$root"/} links to $target, which has no such heading"
+      fi
+    done < <(grep -o '\]([^)]*)' "$document" | sed 's/^](//; s/)$//')
+  done < <(find "$root" -name '*.md' -print0)
+  echo "${0##*/}: $where: $links links checked"
+}
