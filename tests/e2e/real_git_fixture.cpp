@@ -23,8 +23,8 @@ void RealGitTest::SetUp() {
   }
 }
 
-FinishedRun RealGitTest::finish() {
-  FinishedRun finished = ProgramTest::finish();
+FinishedRun RealGitTest::stopRun(ProgramRun& run) {
+  FinishedRun finished = run.stop();
   std::error_code ignored;
   std::filesystem::remove(repository.directory() / ".git" / "index.lock", ignored);
   return finished;

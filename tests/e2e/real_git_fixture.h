@@ -21,11 +21,11 @@ class RealGitTest : public ProgramTest {
 
   void SetUp() override;
 
-  // Stops the program as ProgramTest::finish does, which kills it with every Git it runs. A Git
-  // killed while it rewrote the index (a status refreshes it) leaves its lock behind, and every
-  // later Git in the repository would fail on it; nothing runs there any more, so a lock that is
-  // left is that leftover and is removed.
-  FinishedRun finish();
+  // Stops the program, which kills it with every Git it runs. A Git killed while it rewrote the
+  // index (a status refreshes it) leaves its lock behind, and every later Git in the repository
+  // would fail on it; nothing runs there any more, so a lock that is left is that leftover and is
+  // removed.
+  FinishedRun stopRun(ProgramRun& run) override;
 
   // Waits until `condition` holds on the repository, while the program runs.
   bool waitForRepository(const std::function<bool()>& condition);

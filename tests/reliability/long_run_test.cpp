@@ -31,7 +31,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   environment.set("FAKE_GIT_ADD", "o:added a.txt\\n");
   environment.set("FAKE_GIT_COMMIT", "o:[main 1a2b3c4] Update\\n 1 file changed\\n|e:warning\\n");
-  launch(environment);
+  start(environment);
 
   EntryCounter passes{std::string(kPassAnnouncement)};
   std::size_t mostChildren = 0;
@@ -48,7 +48,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   auto runUntil = [&](std::size_t count) {
     std::size_t seen = passes.count();
     auto lastProgress = Clock::now();
-    while (passes.update(program().log()) < count && program().running()) {
+    while (passes.update(run().log()) < count && run().running()) {
       if (passes.count() != seen) {
         seen = passes.count();
         lastProgress = Clock::now();
@@ -59,7 +59,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
       }
       // A sample scans all of /proc; leaked descriptors and children pile up, so a few samples a
       // second see them, and leave the machine to the program.
-      program().waitUntil([](std::string_view) { return false; }, 100ms);
+      run().waitUntil([](std::string_view) { return false; }, 100ms);
       sample();
     }
     return passes.count() >= count;
@@ -73,7 +73,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // The last stretch, sampled afresh.
   fewestDescriptors = SIZE_MAX;
   ASSERT_TRUE(runUntil(passes.count() + 20)) << passes.count() << " passes";
-  ASSERT_TRUE(program().running());
+  ASSERT_TRUE(run().running());
   // A pass holds the capture pipe for most of its time, so a slow host may show it in every
   // sample of the last stretch; anything beyond that one is a leak.
   EXPECT_LE(fewestDescriptors, descriptors + 1) << "descriptors grew";
@@ -89,7 +89,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
       "passes, %zu KiB at end\n",
       passes.count(), descriptors, kWarmUp, fewestDescriptors, resident, kWarmUp, residentAtEnd);
 
-  const auto finished = stop();
+  const auto finished = finish();
   // Every complete pass ran all five steps and reported the commit.
   const auto all = passMessages(finished);
   ASSERT_GE(all.size(), kPasses);

@@ -159,25 +159,25 @@ class NothingLostTest : public ReliabilityTest,
   // a Git child.
   bool stopBetweenPasses() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      if (!program().suspend()) {
+      if (!run().suspend()) {
         return false;
       }
       // Everything written before the stop is in the pipe now.
-      program().waitUntil([](std::string_view) { return false; }, 2ms);
+      run().waitUntil([](std::string_view) { return false; }, 2ms);
       const auto parsed = parseLog(lastEntries());
       if (!parsed.entries.empty() && endsAPass(parsed.entries.back().message)) {
         return true;
       }
-      program().resume();
-      program().waitUntil([](std::string_view) { return false; },
-                          std::chrono::milliseconds(1 + attempt % 7));
+      run().resume();
+      run().waitUntil([](std::string_view) { return false; },
+                      std::chrono::milliseconds(1 + attempt % 7));
     }
     return false;
   }
 
   // The end of the log, from the start of an entry: enough to hold its last entry.
   std::string_view lastEntries() {
-    std::string_view log = program().log();
+    std::string_view log = run().log();
     std::size_t from = log.size() > 4096 ? log.size() - 4096 : 0;
     while (from > 0 && !(log[from - 1] == '\n' && startsWithHeader(log.substr(from)))) {
       --from;
@@ -270,20 +270,20 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   auto environment = this->environment();
   // A short pause, for the test to make its changes in.
   environment.set("SCAN_INTERVAL", "60ms");
-  launch(environment);
+  start(environment);
 
   for (std::size_t round = 0; round < kRounds; ++round) {
-    ASSERT_TRUE(stopBetweenPasses()) << shown(program().log());
+    ASSERT_TRUE(stopBetweenPasses()) << shown(run().log());
     for (std::size_t i = 1 + random.below(4); i > 0; --i) {
       change(random);
     }
-    program().resume();
+    run().resume();
     // The next pass takes the batch; sometimes another one goes by without changes.
-    ASSERT_TRUE(waitForMorePasses(1 + random.below(2))) << shown(program().log());
+    ASSERT_TRUE(waitForMorePasses(1 + random.below(2))) << shown(run().log());
   }
   // Two more passes: the first commits what is left, the second finds nothing.
-  ASSERT_TRUE(waitForMorePasses(3)) << shown(program().log());
-  const auto finished = stop();
+  ASSERT_TRUE(waitForMorePasses(3)) << shown(run().log());
+  const auto finished = finish();
 
   EXPECT_EQ(repository.status(), "") << "changes left uncommitted";
   EXPECT_EQ(headTree(repository), workingTree(repository.directory()));

@@ -83,19 +83,6 @@ std::vector<std::string> commandLineOf(pid_t pid) {
   return arguments;
 }
 
-pid_t findProgram(const std::filesystem::path& program) {
-  const auto wanted = std::filesystem::canonical(program);
-  for (const ProcessInfo& child : childrenOf(::getpid())) {
-    std::error_code error;
-    const auto exe =
-        std::filesystem::read_symlink("/proc/" + std::to_string(child.pid) + "/exe", error);
-    if (!error && exe == wanted) {
-      return child.pid;
-    }
-  }
-  return 0;
-}
-
 std::size_t openDescriptors(pid_t pid) {
   std::size_t count = 0;
   for ([[maybe_unused]] const auto& entry :

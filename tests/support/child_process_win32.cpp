@@ -254,6 +254,8 @@ class Win32Child final : public ChildProcess {
     return exitStatus();
   }
 
+  pid_t processId() const override { return static_cast<pid_t>(::GetProcessId(process_.get())); }
+
   void kill() override { ::TerminateJobObject(job_.get(), 1); }
 
   bool sendSignal(int) override { return false; }

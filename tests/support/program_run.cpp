@@ -65,6 +65,10 @@ bool ProgramRun::running() {
   return !child_->poll().has_value();
 }
 
+pid_t ProgramRun::processId() const {
+  return child_->processId();
+}
+
 bool ProgramRun::sendSignal(int signal) {
   return child_->sendSignal(signal);
 }

@@ -48,6 +48,8 @@ class ProgramRun {
   void closeLog();
   // Whether the program is still running (reads nothing).
   bool running();
+  // The system's identifier of the program's process.
+  pid_t processId() const;
   // POSIX only: sends a signal to the program; false where there are none.
   bool sendSignal(int signal);
   // Stops the program where it is, returning once it is stopped, until resume().
