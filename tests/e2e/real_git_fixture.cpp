@@ -16,11 +16,7 @@ RealGitTest::RealGitTest()
 }
 
 void RealGitTest::SetUp() {
-  if (findRealGit().empty()) {
-    if (realGitProvided())
-      FAIL() << kProvidedGitMissing;
-    GTEST_SKIP() << kNoRealGit;
-  }
+  requireRealGit();
 }
 
 FinishedRun RealGitTest::stopRun(ProgramRun& run) {
@@ -28,16 +24,6 @@ FinishedRun RealGitTest::stopRun(ProgramRun& run) {
   std::error_code ignored;
   std::filesystem::remove(repository.directory() / ".git" / "index.lock", ignored);
   return finished;
-}
-
-bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + defaultWait();
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
-      return true;
-    run().waitUntil([](std::string_view) { return false; }, 50ms);
-  }
-  return condition();
 }
 
 std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(

@@ -27,9 +27,6 @@ class RealGitTest : public ProgramTest {
   // removed.
   FinishedRun stopRun(ProgramRun& run) override;
 
-  // Waits until `condition` holds on the repository, while the program runs.
-  bool waitForRepository(const std::function<bool()>& condition);
-
   // Runs the program until two passes are complete and stops it, checking that the first pass
   // commits (its summary starting with `summaryStart`) and the second finds nothing to commit.
   // Returns the messages of the passes for further checks; empty, with the failure reported, when

@@ -18,14 +18,14 @@ namespace {
 class FaultTest : public ReliabilityTest {
  protected:
   bool committed(const std::string& path, const std::string& content) {
-    return waitFor(
+    return run().waitFor(
         [&] { return repository.status().empty() && repository.headFileContent(path) == content; });
   }
 
   // The program's child running `git <command> ...`, once there is one.
   pid_t waitForChild(const std::string& command) {
     pid_t found = 0;
-    waitFor([&] {
+    run().waitFor([&] {
       for (const ProcessInfo& child : childrenOf(pid())) {
         const auto arguments = commandLineOf(child.pid);
         if (arguments.size() > 1 && arguments[1] == command && child.state != 'Z') {
@@ -122,11 +122,11 @@ TEST_F(FaultTest, ClientAndWorkingTreeAppearLater) {
       << shown(run().log());
 
   later.init(/*firstCommit=*/false);
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(run().waitFor([&] {
     return later.status().empty() && later.headFileContent("notes.txt") == "kept\n";
   })) << shown(run().log());
   writeFile(root / "notes.txt", "more\n");
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(run().waitFor([&] {
     return later.status().empty() && later.headFileContent("notes.txt") == "more\n";
   })) << shown(run().log());
   EXPECT_EQ(later.commitCount(), 2u);

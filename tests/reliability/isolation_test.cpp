@@ -36,7 +36,7 @@ TEST_P(ChildStreamsTest, ChildInheritsOnlyItsStandardStreams) {
   launchOptions.standardError = own.error;
   launchOptions.streamFile = "/dev/full";
   start(launchOptions);
-  ASSERT_TRUE(waitFor([&] { return invocations().size() >= 10; })) << "fewer than two passes";
+  ASSERT_TRUE(run().waitFor([&] { return invocations().size() >= 10; })) << "fewer than two passes";
   EXPECT_TRUE(run().running());
   finish();
 
@@ -86,7 +86,7 @@ TEST_F(IsolationTest, RootWithShellMetacharactersIsJustADirectory) {
   auto environment = this->environment();
   environment.set("ROOT", root.string());
   start(environment);
-  ASSERT_TRUE(waitFor([&] { return odd.status().empty() && odd.commitCount() == 2; }))
+  ASSERT_TRUE(run().waitFor([&] { return odd.status().empty() && odd.commitCount() == 2; }))
       << shown(run().log());
   const auto finished = finish();
   EXPECT_EQ(odd.headFileContent("file with blanks.txt"), "content\n");

@@ -59,7 +59,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
       }
       // A sample scans all of /proc; leaked descriptors and children pile up, so a few samples a
       // second see them, and leave the machine to the program.
-      run().waitUntil([](std::string_view) { return false; }, 100ms);
+      run().pause(100ms);
       sample();
     }
     return passes.count() >= count;

@@ -163,14 +163,13 @@ class NothingLostTest : public ReliabilityTest,
         return false;
       }
       // Everything written before the stop is in the pipe now.
-      run().waitUntil([](std::string_view) { return false; }, 2ms);
+      run().pause(2ms);
       const auto parsed = parseLog(lastEntries());
       if (!parsed.entries.empty() && endsAPass(parsed.entries.back().message)) {
         return true;
       }
       run().resume();
-      run().waitUntil([](std::string_view) { return false; },
-                      std::chrono::milliseconds(1 + attempt % 7));
+      run().pause(std::chrono::milliseconds(1 + attempt % 7));
     }
     return false;
   }

@@ -1,7 +1,5 @@
 #include "reliability_fixture.h"
 
-#include <thread>
-
 namespace scancommit::testing {
 
 SwitchableClient::SwitchableClient(std::filesystem::path directory)
@@ -43,12 +41,7 @@ ReliabilityTest::ReliabilityTest()
 }
 
 void ReliabilityTest::SetUp() {
-  if (findRealGit().empty()) {
-    if (realGitProvided()) {
-      FAIL() << kProvidedGitMissing;
-    }
-    GTEST_SKIP() << kNoRealGit;
-  }
+  requireRealGit();
 }
 
 Environment ReliabilityTest::environment() const {
@@ -58,20 +51,6 @@ Environment ReliabilityTest::environment() const {
   environment.set("SCAN_INTERVAL", "0");
   environment.set("FAKE_GIT_RECORD", record.string());
   return environment;
-}
-
-bool ReliabilityTest::waitFor(const std::function<bool()>& condition,
-                              std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) {
-      return true;
-    }
-    // Keeps reading the log, so that the program never blocks on a full pipe.
-    run().waitUntil([](std::string_view) { return false; }, std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
 }
 
 bool ReliabilityTest::waitForMorePasses(std::size_t count, std::chrono::milliseconds timeout) {

@@ -16,6 +16,7 @@
 
 #include "e2e_fixture.h"
 #include "git_repository.h"
+#include "processes.h"
 
 namespace scancommit::testing {
 
@@ -36,19 +37,8 @@ class SwitchableClient {
   std::filesystem::path directory_;
 };
 
-// Processes as /proc shows them: POSIX only.
-// A process as /proc shows it.
-struct ProcessInfo {
-  pid_t pid = 0;
-  pid_t parent = 0;
-  char state = '?';  // R, S, D, Z, T, ...
-};
-
-// The content of a file under /proc/<pid>/; empty once the process is gone.
-std::string readProcessFile(pid_t pid, const char* name);
-
-std::vector<ProcessInfo> childrenOf(pid_t parent);
-// The arguments a process was started with; empty once it is gone.
+// A process as /proc shows it: POSIX only.
+// The arguments it was started with; empty once it is gone.
 std::vector<std::string> commandLineOf(pid_t pid);
 std::size_t openDescriptors(pid_t pid);
 // VmRSS in KiB.
@@ -97,9 +87,6 @@ class ReliabilityTest : public ProgramTest {
   // The running program's process.
   pid_t pid() { return run().processId(); }
 
-  // Waits while the program runs (its log is read meanwhile) until `condition` holds.
-  bool waitFor(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = defaultWait());
   // Waits until `count` more passes have been announced after the ones seen so far.
   bool waitForMorePasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
 

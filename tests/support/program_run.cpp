@@ -50,6 +50,27 @@ bool ProgramRun::waitForPasses(std::size_t count, std::chrono::milliseconds time
   return waitForEntries(kPassAnnouncement, count + 1, timeout);
 }
 
+bool ProgramRun::waitFor(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (condition())
+      return true;
+    pause(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+void ProgramRun::pause(std::chrono::milliseconds duration) {
+  auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) {
+    if (!child_->pump(until(deadline))) {
+      // Nothing more can come: the program ended (or closed its streams).
+      std::this_thread::sleep_for(until(deadline));
+    }
+  }
+}
+
 const std::string& ProgramRun::log() const {
   return child_->error();
 }

@@ -40,6 +40,13 @@ class ProgramRun {
                       std::chrono::milliseconds timeout = defaultWait());
   // Until `count` commit passes are complete, that is the next pass has been announced.
   bool waitForPasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
+  // Reads the log while it waits until `condition`, on anything but the log (the repository, the
+  // fake client's records), holds. False when `timeout` is up first.
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = defaultWait());
+  // Lets `duration` go by, reading the log meanwhile so that the program never blocks on a full
+  // pipe.
+  void pause(std::chrono::milliseconds duration);
 
   const std::string& log() const;
   const std::string& output() const;
