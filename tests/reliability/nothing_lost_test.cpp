@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "reliability_fixture.h"
+#include "wine.h"
 
 namespace scancommit::testing {
 namespace {
@@ -248,14 +249,14 @@ class NothingLostTest : public ReliabilityTest,
 TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   // Under Wine every Git is a Windows process started by Wine, and a pass takes many times as
   // long: fewer rounds there.
-  constexpr std::size_t kRounds = kWindows ? 20 : 150;
+  const std::size_t rounds = underWine() ? 20 : 150;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
 
   const RepositorySettings& settings = GetParam();
-  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(), "FSMN") !=
-                      settings.indexSections.end()) {
+  if (underWine() && std::find(settings.indexSections.begin(), settings.indexSections.end(),
+                               "FSMN") != settings.indexSections.end()) {
     GTEST_SKIP() << "under Wine, the file-system monitor daemon that the first Git starts holds "
                     "that Git's output pipes open, and whoever reads them waits for the daemon";
   }
@@ -271,7 +272,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   environment.set("SCAN_INTERVAL", "60ms");
   start(environment);
 
-  for (std::size_t round = 0; round < kRounds; ++round) {
+  for (std::size_t round = 0; round < rounds; ++round) {
     ASSERT_TRUE(stopBetweenPasses()) << shown(run().log());
     for (std::size_t i = 1 + random.below(4); i > 0; --i) {
       change(random);
@@ -300,7 +301,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
     EXPECT_TRUE(pass[1].starts_with("Changes added to index:")) << pass[1];
     EXPECT_TRUE(pass[2].starts_with("Changes committed:")) << pass[2];
   }
-  EXPECT_GE(withChanges, kRounds / 2);
+  EXPECT_GE(withChanges, rounds / 2);
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), std::vector<std::string>{"Nothing to commit\n"});
   // The first commit is the test's own.
