@@ -1,7 +1,6 @@
 #include "real_git_fixture.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace scancommit::testing {
 
@@ -20,9 +19,12 @@ void RealGitTest::SetUp() {
 }
 
 FinishedRun RealGitTest::stopRun(ProgramRun& run) {
+  if (!run.suspendBetweenChildren() && run.running())
+    ADD_FAILURE() << "hung: the program never stopped running Git\n" << shown(run.log());
   FinishedRun finished = run.stop();
-  std::error_code ignored;
-  std::filesystem::remove(repository.directory() / ".git" / "index.lock", ignored);
+  EXPECT_FALSE(std::filesystem::exists(repository.directory() / ".git" / "index.lock"))
+      << "the program left the index locked\n"
+      << shown(finished.log);
   return finished;
 }
 

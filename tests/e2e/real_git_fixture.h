@@ -21,10 +21,9 @@ class RealGitTest : public ProgramTest {
 
   void SetUp() override;
 
-  // Stops the program, which kills it with every Git it runs. A Git killed while it rewrote the
-  // index (a status refreshes it) leaves its lock behind, and every later Git in the repository
-  // would fail on it; nothing runs there any more, so a lock that is left is that leftover and is
-  // removed.
+  // Stops the program at a moment when it runs no Git: a Git killed while it rewrote the index
+  // (a status refreshes it) would leave its lock behind. So a lock found afterwards is one that
+  // the program left, and fails the test.
   FinishedRun stopRun(ProgramRun& run) override;
 
   // Runs the program until two passes are complete and stops it, checking that the first pass

@@ -26,8 +26,25 @@ std::vector<ProcessInfo> childrenOf(pid_t parent);
 // on Windows the case of the name does not matter.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::filesystem::path& name = {});
 
+// The children of `parent` that are still running, but for the console host that Windows starts
+// beside a process with a console of its own (conhost.exe), which lives as long as that console.
+std::vector<pid_t> runningChildren(pid_t parent);
+
+// Whether `pid` is a process that has not ended (a POSIX process that ended and waits to be
+// collected by its parent has ended).
+bool isRunning(pid_t pid);
+
+// Ends the process `pid` at once, if it still runs.
+void endProcess(pid_t pid);
+
 // This test process.
 pid_t currentProcessId();
+
+// Makes this process the parent of every process that loses its own parent among this process's
+// descendants, so that childrenOf() finds it (POSIX: the child subreaper). Windows has no such
+// thing: a process whose parent ended keeps naming it, and is found by nobody's children. False
+// when the system refuses.
+bool adoptOrphans();
 
 // POSIX only: the content of a file under /proc/<pid>/; empty once the process is gone.
 std::string readProcessFile(pid_t pid, const char* name);

@@ -1,6 +1,8 @@
 // The processes as /proc shows them.
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <sstream>
@@ -73,8 +75,30 @@ std::vector<pid_t> childrenNamed(pid_t parent, const std::filesystem::path& name
   return ids;
 }
 
+std::vector<pid_t> runningChildren(pid_t parent) {
+  std::vector<pid_t> running;
+  for (const ProcessInfo& child : childrenOf(parent)) {
+    if (child.state != 'Z' && child.state != 'X')
+      running.push_back(child.pid);
+  }
+  return running;
+}
+
+bool isRunning(pid_t pid) {
+  ProcessInfo info;
+  return readStat(pid, info) && info.state != 'Z' && info.state != 'X';
+}
+
+void endProcess(pid_t pid) {
+  ::kill(pid, SIGKILL);
+}
+
 pid_t currentProcessId() {
   return ::getpid();
+}
+
+bool adoptOrphans() {
+  return ::prctl(PR_SET_CHILD_SUBREAPER, 1) == 0;
 }
 
 }  // namespace scancommit::testing

@@ -10,10 +10,13 @@
 namespace scancommit::testing {
 namespace {
 
-// Every process of the snapshot whose parent is `parent` and, unless `name` is empty, whose
-// program's file name is `name`.
-std::vector<ProcessInfo> listChildren(pid_t parent, const std::wstring& name) {
-  std::vector<ProcessInfo> children;
+struct Child {
+  pid_t pid;
+  std::wstring program;  // the file name of its program
+};
+
+std::vector<Child> listChildren(pid_t parent) {
+  std::vector<Child> children;
   const win32::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
   if (!snapshot.valid())
     return children;
@@ -21,9 +24,8 @@ std::vector<ProcessInfo> listChildren(pid_t parent, const std::wstring& name) {
   entry.dwSize = sizeof entry;
   for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
        more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ParentProcessID == static_cast<DWORD>(parent) &&
-        (name.empty() || ::lstrcmpiW(entry.szExeFile, name.c_str()) == 0))
-      children.push_back({static_cast<pid_t>(entry.th32ProcessID), parent, 'R'});
+    if (entry.th32ParentProcessID == static_cast<DWORD>(parent))
+      children.push_back({static_cast<pid_t>(entry.th32ProcessID), entry.szExeFile});
   }
   return children;
 }
@@ -31,18 +33,48 @@ std::vector<ProcessInfo> listChildren(pid_t parent, const std::wstring& name) {
 }  // namespace
 
 std::vector<ProcessInfo> childrenOf(pid_t parent) {
-  return listChildren(parent, {});
+  std::vector<ProcessInfo> children;
+  for (const Child& child : listChildren(parent))
+    children.push_back({child.pid, parent, 'R'});
+  return children;
 }
 
 std::vector<pid_t> childrenNamed(pid_t parent, const std::filesystem::path& name) {
   std::vector<pid_t> ids;
-  for (const ProcessInfo& child : listChildren(parent, name.wstring()))
-    ids.push_back(child.pid);
+  for (const Child& child : listChildren(parent)) {
+    if (name.empty() || ::lstrcmpiW(child.program.c_str(), name.c_str()) == 0)
+      ids.push_back(child.pid);
+  }
   return ids;
+}
+
+std::vector<pid_t> runningChildren(pid_t parent) {
+  std::vector<pid_t> running;
+  for (const Child& child : listChildren(parent)) {
+    if (::lstrcmpiW(child.program.c_str(), L"conhost.exe") != 0 && isRunning(child.pid))
+      running.push_back(child.pid);
+  }
+  return running;
+}
+
+bool isRunning(pid_t pid) {
+  const win32::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return process.valid() && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+void endProcess(pid_t pid) {
+  const win32::UniqueHandle process(
+      ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)));
+  if (process.valid())
+    ::TerminateProcess(process.get(), 1);
 }
 
 pid_t currentProcessId() {
   return static_cast<pid_t>(::GetCurrentProcessId());
+}
+
+bool adoptOrphans() {
+  return true;
 }
 
 }  // namespace scancommit::testing

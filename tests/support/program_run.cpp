@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "console_log_reader.h"
+#include "processes.h"
 
 namespace scancommit::testing {
 namespace {
@@ -100,6 +101,27 @@ bool ProgramRun::suspend() {
 
 bool ProgramRun::resume() {
   return child_->resume();
+}
+
+// Waiting for the children to end with the program suspended could wait for ever: a child may
+// block on its output pipe, which only the program reads, and on Windows a child whose start the
+// program had not finished does not run yet. So the program is resumed while they end, and
+// suspended again once they have; it may have started the next child meanwhile, and then the
+// same happens again, until a suspension finds none.
+bool ProgramRun::suspendBetweenChildren() {
+  const auto deadline = Clock::now() + defaultWait();
+  while (suspend()) {
+    const std::vector<pid_t> running = runningChildren(processId());
+    if (running.empty())
+      return true;
+    resume();
+    const bool ended =
+        waitFor([&] { return std::none_of(running.begin(), running.end(), isRunning); },
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    if (!ended)
+      return false;
+  }
+  return false;
 }
 
 std::optional<ExitStatus> ProgramRun::waitForEnd(std::chrono::milliseconds timeout) {

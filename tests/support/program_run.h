@@ -62,6 +62,10 @@ class ProgramRun {
   // Stops the program where it is, returning once it is stopped, until resume().
   bool suspend();
   bool resume();
+  // Suspends the program at a moment when it runs no child: every Git it started has ended, and
+  // it starts no other until it is resumed or stopped. False when the program has ended, or when
+  // the hang guard expired with the program still running.
+  bool suspendBetweenChildren();
   // Waits up to `timeout` for the program to end by itself (after a signal, say).
   std::optional<ExitStatus> waitForEnd(std::chrono::milliseconds timeout = defaultWait());
 
