@@ -26,8 +26,10 @@ std::vector<ProcessInfo> childrenOf(pid_t parent);
 // on Windows the case of the name does not matter.
 std::vector<pid_t> childrenNamed(pid_t parent, const std::filesystem::path& name = {});
 
-// The children of `parent` that are still running, but for the console host that Windows starts
-// beside a process with a console of its own (conhost.exe), which lives as long as that console.
+// The children of `parent` that are still running, but for the system's own processes that
+// Windows (and Wine) start on a process's behalf and that outlive it, such as a console's host:
+// on Windows, those whose program lies in the Windows folder (a command interpreter that runs a
+// batch file is one of them too).
 std::vector<pid_t> runningChildren(pid_t parent);
 
 // Whether `pid` is a process that has not ended (a POSIX process that ended and waits to be
