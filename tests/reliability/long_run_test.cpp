@@ -38,7 +38,9 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   // Descriptors change within a pass (the capture pipe); between passes only a leak moves them.
   // The fewest seen over a stretch of the run is the between-passes count.
   std::size_t fewestDescriptors = SIZE_MAX;
+  std::size_t samples = 0;
   auto sample = [&] {
+    ++samples;
     mostChildren = std::max(mostChildren, childrenOf(pid()).size());
     fewestDescriptors = std::min(fewestDescriptors, openDescriptors(pid()));
   };
@@ -70,9 +72,14 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   const std::size_t resident = residentKiB(pid());
 
   ASSERT_TRUE(runUntil(kPasses)) << passes.count() << " passes";
-  // The last stretch, sampled afresh.
+  // The last stretch, sampled afresh: twenty samples, however many passes go by meanwhile (on a
+  // busy machine twenty passes went by within one or two samples, each of which may fall inside a
+  // pass).
   fewestDescriptors = SIZE_MAX;
-  ASSERT_TRUE(runUntil(passes.count() + 20)) << passes.count() << " passes";
+  const std::size_t sampledBefore = samples;
+  while (samples < sampledBefore + 20) {
+    ASSERT_TRUE(runUntil(passes.count() + 1)) << passes.count() << " passes";
+  }
   ASSERT_TRUE(run().running());
   // A pass holds the capture pipe for most of its time, so a slow host may show it in every
   // sample of the last stretch; anything beyond that one is a leak.
