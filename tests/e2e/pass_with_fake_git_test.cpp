@@ -41,9 +41,13 @@ std::string shownCommand(const Invocation& invocation) {
   return commandLine(invocation);
 }
 
+// What a pass makes of what its children do as real processes: their exit codes, signals, output
+// on either stream, grandchildren holding the output, large output. A case that the unit table
+// (tests/unit/commit_pass_test.cpp) checks the same way without a process, such as a clean tree
+// or a failed commit, is not repeated here. Every row also checks that the next pass repeats the
+// first, and that the pass ran nothing beyond its steps.
 std::vector<PassCase> passCases() {
   std::vector<PassCase> cases = {
-      {"CleanTree", {}, {"Nothing to commit\n"}, {kStatusQuery}},
       {"StatusFails",
        {{"STATUS", "e:fatal: not a git repository\\n|x:128"}},
        {"Error executing doStatus: exit status 128\n"},
@@ -64,43 +68,16 @@ std::vector<PassCase> passCases() {
        {{"STATUS", "b:2000000"}},
        {"Changes detected\n", "Changes added to index: \n", "Changes committed: \n"},
        kFullPass},
-      {"AddFails",
-       {{"STATUS", kChanged}, {"ADD", "o:partial\\n|e:fatal: unable to index file\\n|x:1"}},
-       {"Changes detected\n", "Error executing doAddAll: exit status 1\n"},
-       {kStatusQuery, "add ."}},
-      {"StatusListsAnUnmergedPath",
-       {{"STATUS", "o: M a.txt\\nUU conflict.txt\\nAA other.txt\\n"}},
-       {"Changes detected\n",
-        "Error executing doAddAll: unmerged paths (conflict.txt): resolve the conflict and commit "
-        "it\n"},
-       {kStatusQuery}},
       {"AddWritesOutput",
        {{"STATUS", kChanged}, {"ADD", "o:add 'file.txt'\\n"}},
        {"Changes detected\n", "Changes added to index: add 'file.txt'\n\n",
         "Changes committed: \n"},
        kFullPass},
-      {"UserNameFails",
-       {{"STATUS", kChanged}, {"CONFIG_USER_NAME", "e:error: could not lock config file\\n|x:255"}},
-       {"Changes detected\n", "Changes added to index: \n",
-        "Error executing setUsername: exit status 255\n",
-        "Error setting identity: exit status 255\n", "Changes committed: \n"},
-       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
       {"EmailFails",
        {{"STATUS", kChanged}, {"CONFIG_USER_EMAIL", "o:ignored\\n|x:3"}},
        {"Changes detected\n", "Changes added to index: \n",
         "Error executing setEmail: exit status 3\n", "Error setting identity: exit status 3\n",
         "Changes committed: \n"},
-       kFullPass},
-      {"IdentityFailsAndCommitFails",
-       {{"STATUS", kChanged}, {"CONFIG_USER_NAME", "x:4"}, {"COMMIT", "x:128"}},
-       {"Changes detected\n", "Changes added to index: \n",
-        "Error executing setUsername: exit status 4\n", "Error setting identity: exit status 4\n",
-        "Error executing doCommitAll: exit status 128\n"},
-       {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
-      {"CommitFails",
-       {{"STATUS", kChanged}, {"COMMIT", "o:nothing added to commit\\n|x:1"}},
-       {"Changes detected\n", "Changes added to index: \n",
-        "Error executing doCommitAll: exit status 1\n"},
        kFullPass},
       {"CommitOutputOfSeveralLines",
        {{"STATUS", kChanged}, {"COMMIT", "o:[main 1a2b3c4] Update\\n 1 file changed\\n"}},

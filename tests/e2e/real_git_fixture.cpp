@@ -1,7 +1,6 @@
 #include "real_git_fixture.h"
 
 #include <filesystem>
-#include <system_error>
 
 namespace scancommit::testing {
 
@@ -16,28 +15,17 @@ RealGitTest::RealGitTest()
 }
 
 void RealGitTest::SetUp() {
-  if (findRealGit().empty()) {
-    if (realGitProvided())
-      FAIL() << kProvidedGitMissing;
-    GTEST_SKIP() << kNoRealGit;
-  }
+  requireRealGit();
 }
 
-FinishedRun RealGitTest::finish() {
-  FinishedRun finished = ProgramTest::finish();
-  std::error_code ignored;
-  std::filesystem::remove(repository.directory() / ".git" / "index.lock", ignored);
+FinishedRun RealGitTest::stopRun(ProgramRun& run) {
+  if (!run.suspendBetweenChildren() && run.running())
+    ADD_FAILURE() << "hung: the program never stopped running Git\n" << shown(run.log());
+  FinishedRun finished = run.stop();
+  EXPECT_FALSE(std::filesystem::exists(repository.directory() / ".git" / "index.lock"))
+      << "the program left the index locked\n"
+      << shown(finished.log);
   return finished;
-}
-
-bool RealGitTest::waitForRepository(const std::function<bool()>& condition) {
-  auto deadline = std::chrono::steady_clock::now() + defaultWait();
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition())
-      return true;
-    run().waitUntil([](std::string_view) { return false; }, 50ms);
-  }
-  return condition();
 }
 
 std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(

@@ -21,14 +21,10 @@ class RealGitTest : public ProgramTest {
 
   void SetUp() override;
 
-  // Stops the program as ProgramTest::finish does, which kills it with every Git it runs. A Git
-  // killed while it rewrote the index (a status refreshes it) leaves its lock behind, and every
-  // later Git in the repository would fail on it; nothing runs there any more, so a lock that is
-  // left is that leftover and is removed.
-  FinishedRun finish();
-
-  // Waits until `condition` holds on the repository, while the program runs.
-  bool waitForRepository(const std::function<bool()>& condition);
+  // Stops the program at a moment when it runs no Git: a Git killed while it rewrote the index
+  // (a status refreshes it) would leave its lock behind. So a lock found afterwards is one that
+  // the program left, and fails the test.
+  FinishedRun stopRun(ProgramRun& run) override;
 
   // Runs the program until two passes are complete and stops it, checking that the first pass
   // commits (its summary starting with `summaryStart`) and the second finds nothing to commit.

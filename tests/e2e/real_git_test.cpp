@@ -166,9 +166,9 @@ TEST_F(RealGitTest, KeepsCommittingWithoutStandardErrorFromTheStart) {
   repository.init();
   writeFile(repository.directory() / "file.txt", "content\n");
   start(environment, {}, {.error = true});
-  ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 2; }));
+  ASSERT_TRUE(run().waitFor([&] { return repository.commitCount() == 2; }));
   writeFile(repository.directory() / "file.txt", "more\n");
-  ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 3; }));
+  ASSERT_TRUE(run().waitFor([&] { return repository.commitCount() == 3; }));
   EXPECT_TRUE(run().running());
   finish();
   expectCommittedBySystem(repository);
@@ -180,9 +180,9 @@ TEST_F(RealGitTest, KeepsCommittingAfterTheLogIsClosed) {
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   run().closeLog();
   writeFile(repository.directory() / "file.txt", "content\n");
-  ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 2; }));
+  ASSERT_TRUE(run().waitFor([&] { return repository.commitCount() == 2; }));
   writeFile(repository.directory() / "file.txt", "more\n");
-  ASSERT_TRUE(waitForRepository([&] { return repository.commitCount() == 3; }));
+  ASSERT_TRUE(run().waitFor([&] { return repository.commitCount() == 3; }));
   EXPECT_TRUE(run().running()) << "a failed write to the log ended the program";
   finish();
   expectCommittedBySystem(repository);

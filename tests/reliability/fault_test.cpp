@@ -18,14 +18,14 @@ namespace {
 class FaultTest : public ReliabilityTest {
  protected:
   bool committed(const std::string& path, const std::string& content) {
-    return waitFor(
+    return run().waitFor(
         [&] { return repository.status().empty() && repository.headFileContent(path) == content; });
   }
 
   // The program's child running `git <command> ...`, once there is one.
   pid_t waitForChild(const std::string& command) {
     pid_t found = 0;
-    waitFor([&] {
+    run().waitFor([&] {
       for (const ProcessInfo& child : childrenOf(pid())) {
         const auto arguments = commandLineOf(child.pid);
         if (arguments.size() > 1 && arguments[1] == command && child.state != 'Z') {
@@ -43,13 +43,17 @@ TEST_F(FaultTest, LogOnAFullDevice) {
   repository.init();
   client.useReal();
   writeFile(repository.directory() / "a.txt", "one\n");
-  launch(environment(), StreamMode::File, "/dev/full");
+  LaunchOptions options;
+  options.environment = environment();
+  options.standardError = StreamMode::File;
+  options.streamFile = "/dev/full";
+  start(options);
   ASSERT_TRUE(committed("a.txt", "one\n"));
   writeFile(repository.directory() / "a.txt", "two\n");
   ASSERT_TRUE(committed("a.txt", "two\n"));
-  EXPECT_TRUE(program().running()) << "a failed write to the log ended the program";
+  EXPECT_TRUE(run().running()) << "a failed write to the log ended the program";
   EXPECT_EQ(repository.commitCount(), 3u);
-  stop();
+  finish();
 }
 
 struct KilledStep {
@@ -73,18 +77,18 @@ TEST_P(KilledChildTest, NextPassCommitsEverything) {
   auto environment = this->environment();
   environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   environment.set(step.variable, "s:60000");
-  launch(environment);
+  start(environment);
 
   const pid_t child = waitForChild(step.command);
-  ASSERT_NE(child, 0) << shown(program().log());
+  ASSERT_NE(child, 0) << shown(run().log());
   // The real client takes over from the next invocation on; the sleeping fake dies from outside.
   client.useReal();
   ASSERT_EQ(::kill(child, SIGKILL), 0);
-  ASSERT_TRUE(program().waitForEntries(step.entry + " signal: Killed")) << shown(program().log());
+  ASSERT_TRUE(run().waitForEntries(step.entry + " signal: Killed")) << shown(run().log());
 
-  ASSERT_TRUE(committed("a.txt", "pending\n")) << shown(program().log());
-  EXPECT_TRUE(program().running());
-  stop();
+  ASSERT_TRUE(committed("a.txt", "pending\n")) << shown(run().log());
+  EXPECT_TRUE(run().running());
+  finish();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -103,30 +107,30 @@ TEST_F(FaultTest, ClientAndWorkingTreeAppearLater) {
   GitRepository later(root, gitEnvironment_);
   auto environment = this->environment();
   environment.set("ROOT", root.string());
-  launch(environment);
-  ASSERT_TRUE(program().waitForEntries("Error executing doStatus: " + kNotFound, 2))
-      << shown(program().log());
+  start(environment);
+  ASSERT_TRUE(run().waitForEntries("Error executing doStatus: " + kNotFound, 2))
+      << shown(run().log());
 
   client.useReal();
-  ASSERT_TRUE(program().waitForEntries(
+  ASSERT_TRUE(run().waitForEntries(
       "Error executing doStatus: chdir " + root.string() + ": No such file or directory", 2))
-      << shown(program().log());
+      << shown(run().log());
 
   std::filesystem::create_directories(root);
   writeFile(root / "notes.txt", "kept\n");
-  ASSERT_TRUE(program().waitForEntries("Error executing doStatus: exit status 128", 2))
-      << shown(program().log());
+  ASSERT_TRUE(run().waitForEntries("Error executing doStatus: exit status 128", 2))
+      << shown(run().log());
 
   later.init(/*firstCommit=*/false);
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(run().waitFor([&] {
     return later.status().empty() && later.headFileContent("notes.txt") == "kept\n";
-  })) << shown(program().log());
+  })) << shown(run().log());
   writeFile(root / "notes.txt", "more\n");
-  ASSERT_TRUE(waitFor([&] {
+  ASSERT_TRUE(run().waitFor([&] {
     return later.status().empty() && later.headFileContent("notes.txt") == "more\n";
-  })) << shown(program().log());
+  })) << shown(run().log());
   EXPECT_EQ(later.commitCount(), 2u);
-  stop();
+  finish();
 }
 
 TEST_F(FaultTest, StaleIndexLockIsReportedEveryPassAndNothingIsLost) {
@@ -135,9 +139,9 @@ TEST_F(FaultTest, StaleIndexLockIsReportedEveryPassAndNothingIsLost) {
   const auto lock = repository.directory() / ".git" / "index.lock";
   writeFile(lock, "");
   writeFile(repository.directory() / "a.txt", "first\n");
-  launch(environment());
-  ASSERT_TRUE(program().waitForEntries("Error executing doAddAll: exit status 128", 3))
-      << shown(program().log());
+  start(environment());
+  ASSERT_TRUE(run().waitForEntries("Error executing doAddAll: exit status 128", 3))
+      << shown(run().log());
   // Changes go on while the lock is there.
   writeFile(repository.directory() / "a.txt", "second\n");
   writeFile(repository.directory() / "b.txt", "new\n");
@@ -145,12 +149,12 @@ TEST_F(FaultTest, StaleIndexLockIsReportedEveryPassAndNothingIsLost) {
   EXPECT_EQ(repository.commitCount(), 1u);
 
   std::filesystem::remove(lock);
-  ASSERT_TRUE(committed("a.txt", "second\n")) << shown(program().log());
+  ASSERT_TRUE(committed("a.txt", "second\n")) << shown(run().log());
   EXPECT_EQ(repository.headFileContent("b.txt"), "new\n");
   EXPECT_EQ(repository.commitCount(), 2u);
 
   // Every pass while the lock was there failed at staging and went no further.
-  const auto finished = stop();
+  const auto finished = finish();
   for (const auto& pass : passMessages(finished)) {
     if (pass.size() == 2 && pass[1].starts_with("Error executing doAddAll:")) {
       EXPECT_EQ(pass[0], "Changes detected\n");
@@ -165,15 +169,15 @@ TEST_F(FaultTest, PassWaitsForAGrandchildThatHoldsTheOutputThenGoesOn) {
   auto environment = this->environment();
   environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   environment.set("FAKE_GIT_ADD", "o:staged\\n|g:1500:late\\n");
-  launch(environment);
-  ASSERT_TRUE(program().waitForEntries("Changes committed:")) << shown(program().log());
+  start(environment);
+  ASSERT_TRUE(run().waitForEntries("Changes committed:")) << shown(run().log());
 
-  const auto entries = parseLog(program().log()).entries;
+  const auto entries = parseLog(run().log()).entries;
   std::size_t detected = 0;
   while (detected < entries.size() && entries[detected].message != "Changes detected\n") {
     ++detected;
   }
-  ASSERT_LT(detected + 2, entries.size()) << shown(program().log());
+  ASSERT_LT(detected + 2, entries.size()) << shown(run().log());
   // The grandchild's late output is part of the capture: the pass read until it was gone.
   EXPECT_EQ(entries[detected + 1].message, "Changes added to index: staged\nlate\n\n");
   // The grandchild sleeps 1.5 s after its parent ended; the margin is for the wall clock of the
@@ -182,8 +186,8 @@ TEST_F(FaultTest, PassWaitsForAGrandchildThatHoldsTheOutputThenGoesOn) {
       << "the pass did not wait for the grandchild";
 
   client.useReal();
-  ASSERT_TRUE(committed("a.txt", "pending\n")) << shown(program().log());
-  stop();
+  ASSERT_TRUE(committed("a.txt", "pending\n")) << shown(run().log());
+  finish();
 }
 
 TEST_F(FaultTest, HugeBinaryOutputIsLoggedByteForByte) {
@@ -194,16 +198,16 @@ TEST_F(FaultTest, HugeBinaryOutputIsLoggedByteForByte) {
   auto environment = this->environment();
   environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   environment.set("FAKE_GIT_COMMIT", "b:" + std::to_string(kBytes));
-  launch(environment);
+  start(environment);
 
   EntryCounter announcements{std::string(kPassAnnouncement)};
   // A hang guard: the 200 MiB take seconds to pass through two pipes, a minute on a machine ten
   // times slower; expiry means the pass hung.
-  ASSERT_TRUE(program().waitUntil(
-      [&](std::string_view log) { return announcements.update(log) >= 2; }, 5 * defaultWait()))
-      << "hung: no second pass; " << program().log().size() << " bytes of log";
+  ASSERT_TRUE(run().waitUntil([&](std::string_view log) { return announcements.update(log) >= 2; },
+                              5 * defaultWait()))
+      << "hung: no second pass; " << run().log().size() << " bytes of log";
 
-  const std::string& log = program().log();
+  const std::string& log = run().log();
   const std::string label = "Changes committed: ";
   const auto labelAt = log.find(label);
   ASSERT_NE(labelAt, std::string::npos);
@@ -227,7 +231,7 @@ TEST_F(FaultTest, HugeBinaryOutputIsLoggedByteForByte) {
   Fnv1a logged;
   logged.add(payload);
   EXPECT_EQ(logged.value(), expected.value()) << "the capture came out changed";
-  stop();
+  finish();
 }
 
 }  // namespace

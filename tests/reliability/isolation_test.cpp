@@ -35,10 +35,10 @@ TEST_P(ChildStreamsTest, ChildInheritsOnlyItsStandardStreams) {
   launchOptions.standardOutput = own.output;
   launchOptions.standardError = own.error;
   launchOptions.streamFile = "/dev/full";
-  launch(launchOptions);
-  ASSERT_TRUE(waitFor([&] { return invocations().size() >= 10; })) << "fewer than two passes";
-  EXPECT_TRUE(program().running());
-  stop();
+  start(launchOptions);
+  ASSERT_TRUE(run().waitFor([&] { return invocations().size() >= 10; })) << "fewer than two passes";
+  EXPECT_TRUE(run().running());
+  finish();
 
   for (const Invocation& invocation : invocations()) {
     SCOPED_TRACE(commandLine(invocation));
@@ -66,11 +66,11 @@ TEST_F(IsolationTest, ClientIsNeverHandedToAShell) {
   const auto script = client.directory() / "git";
   writeFile(script, "touch '" + marker.string() + "'\n");
   std::filesystem::permissions(script, std::filesystem::perms::owner_all);
-  launch(environment());
-  ASSERT_TRUE(program().waitForEntries(
+  start(environment());
+  ASSERT_TRUE(run().waitForEntries(
       "Error executing doStatus: fork/exec " + script.string() + ": Exec format error", 2))
-      << shown(program().log());
-  stop();
+      << shown(run().log());
+  finish();
   EXPECT_FALSE(std::filesystem::exists(marker)) << "the client file was run by a shell";
 }
 
@@ -85,10 +85,10 @@ TEST_F(IsolationTest, RootWithShellMetacharactersIsJustADirectory) {
   client.useReal();
   auto environment = this->environment();
   environment.set("ROOT", root.string());
-  launch(environment);
-  ASSERT_TRUE(waitFor([&] { return odd.status().empty() && odd.commitCount() == 2; }))
-      << shown(program().log());
-  const auto finished = stop();
+  start(environment);
+  ASSERT_TRUE(run().waitFor([&] { return odd.status().empty() && odd.commitCount() == 2; }))
+      << shown(run().log());
+  const auto finished = finish();
   EXPECT_EQ(odd.headFileContent("file with blanks.txt"), "content\n");
   EXPECT_EQ(odd.localConfig("user.name"), "system");
   EXPECT_FALSE(std::filesystem::exists(marker)) << "part of ROOT was run as a command";

@@ -31,14 +31,16 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   environment.set("FAKE_GIT_STATUS", "o: M a.txt\\n");
   environment.set("FAKE_GIT_ADD", "o:added a.txt\\n");
   environment.set("FAKE_GIT_COMMIT", "o:[main 1a2b3c4] Update\\n 1 file changed\\n|e:warning\\n");
-  launch(environment);
+  start(environment);
 
   EntryCounter passes{std::string(kPassAnnouncement)};
   std::size_t mostChildren = 0;
   // Descriptors change within a pass (the capture pipe); between passes only a leak moves them.
   // The fewest seen over a stretch of the run is the between-passes count.
   std::size_t fewestDescriptors = SIZE_MAX;
+  std::size_t samples = 0;
   auto sample = [&] {
+    ++samples;
     mostChildren = std::max(mostChildren, childrenOf(pid()).size());
     fewestDescriptors = std::min(fewestDescriptors, openDescriptors(pid()));
   };
@@ -48,7 +50,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   auto runUntil = [&](std::size_t count) {
     std::size_t seen = passes.count();
     auto lastProgress = Clock::now();
-    while (passes.update(program().log()) < count && program().running()) {
+    while (passes.update(run().log()) < count && run().running()) {
       if (passes.count() != seen) {
         seen = passes.count();
         lastProgress = Clock::now();
@@ -59,7 +61,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
       }
       // A sample scans all of /proc; leaked descriptors and children pile up, so a few samples a
       // second see them, and leave the machine to the program.
-      program().waitUntil([](std::string_view) { return false; }, 100ms);
+      run().pause(100ms);
       sample();
     }
     return passes.count() >= count;
@@ -70,10 +72,15 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
   const std::size_t resident = residentKiB(pid());
 
   ASSERT_TRUE(runUntil(kPasses)) << passes.count() << " passes";
-  // The last stretch, sampled afresh.
+  // The last stretch, sampled afresh: twenty samples, however many passes go by meanwhile (on a
+  // busy machine twenty passes went by within one or two samples, each of which may fall inside a
+  // pass).
   fewestDescriptors = SIZE_MAX;
-  ASSERT_TRUE(runUntil(passes.count() + 20)) << passes.count() << " passes";
-  ASSERT_TRUE(program().running());
+  const std::size_t sampledBefore = samples;
+  while (samples < sampledBefore + 20) {
+    ASSERT_TRUE(runUntil(passes.count() + 1)) << passes.count() << " passes";
+  }
+  ASSERT_TRUE(run().running());
   // A pass holds the capture pipe for most of its time, so a slow host may show it in every
   // sample of the last stretch; anything beyond that one is a leak.
   EXPECT_LE(fewestDescriptors, descriptors + 1) << "descriptors grew";
@@ -89,7 +96,7 @@ TEST_F(LongRunTest, AThousandPassesLeaveNoDescriptorsMemoryOrChildrenBehind) {
       "passes, %zu KiB at end\n",
       passes.count(), descriptors, kWarmUp, fewestDescriptors, resident, kWarmUp, residentAtEnd);
 
-  const auto finished = stop();
+  const auto finished = finish();
   // Every complete pass ran all five steps and reported the commit.
   const auto all = passMessages(finished);
   ASSERT_GE(all.size(), kPasses);

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "reliability_fixture.h"
+#include "wine.h"
 
 namespace scancommit::testing {
 namespace {
@@ -159,25 +160,24 @@ class NothingLostTest : public ReliabilityTest,
   // a Git child.
   bool stopBetweenPasses() {
     for (int attempt = 0; attempt < 1000; ++attempt) {
-      if (!program().suspend()) {
+      if (!run().suspend()) {
         return false;
       }
       // Everything written before the stop is in the pipe now.
-      program().waitUntil([](std::string_view) { return false; }, 2ms);
+      run().pause(2ms);
       const auto parsed = parseLog(lastEntries());
       if (!parsed.entries.empty() && endsAPass(parsed.entries.back().message)) {
         return true;
       }
-      program().resume();
-      program().waitUntil([](std::string_view) { return false; },
-                          std::chrono::milliseconds(1 + attempt % 7));
+      run().resume();
+      run().pause(std::chrono::milliseconds(1 + attempt % 7));
     }
     return false;
   }
 
   // The end of the log, from the start of an entry: enough to hold its last entry.
   std::string_view lastEntries() {
-    std::string_view log = program().log();
+    std::string_view log = run().log();
     std::size_t from = log.size() > 4096 ? log.size() - 4096 : 0;
     while (from > 0 && !(log[from - 1] == '\n' && startsWithHeader(log.substr(from)))) {
       --from;
@@ -249,14 +249,14 @@ class NothingLostTest : public ReliabilityTest,
 TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   // Under Wine every Git is a Windows process started by Wine, and a pass takes many times as
   // long: fewer rounds there.
-  constexpr std::size_t kRounds = kWindows ? 20 : 150;
+  const std::size_t rounds = underWine() ? 20 : 150;
   const std::uint64_t used = seed();
   SCOPED_TRACE("SCANCOMMIT_TEST_SEED=" + std::to_string(used));
   Random random(used);
 
   const RepositorySettings& settings = GetParam();
-  if (kWindows && std::find(settings.indexSections.begin(), settings.indexSections.end(), "FSMN") !=
-                      settings.indexSections.end()) {
+  if (underWine() && std::find(settings.indexSections.begin(), settings.indexSections.end(),
+                               "FSMN") != settings.indexSections.end()) {
     GTEST_SKIP() << "under Wine, the file-system monitor daemon that the first Git starts holds "
                     "that Git's output pipes open, and whoever reads them waits for the daemon";
   }
@@ -270,20 +270,20 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
   auto environment = this->environment();
   // A short pause, for the test to make its changes in.
   environment.set("SCAN_INTERVAL", "60ms");
-  launch(environment);
+  start(environment);
 
-  for (std::size_t round = 0; round < kRounds; ++round) {
-    ASSERT_TRUE(stopBetweenPasses()) << shown(program().log());
+  for (std::size_t round = 0; round < rounds; ++round) {
+    ASSERT_TRUE(stopBetweenPasses()) << shown(run().log());
     for (std::size_t i = 1 + random.below(4); i > 0; --i) {
       change(random);
     }
-    program().resume();
+    run().resume();
     // The next pass takes the batch; sometimes another one goes by without changes.
-    ASSERT_TRUE(waitForMorePasses(1 + random.below(2))) << shown(program().log());
+    ASSERT_TRUE(waitForMorePasses(1 + random.below(2))) << shown(run().log());
   }
   // Two more passes: the first commits what is left, the second finds nothing.
-  ASSERT_TRUE(waitForMorePasses(3)) << shown(program().log());
-  const auto finished = stop();
+  ASSERT_TRUE(waitForMorePasses(3)) << shown(run().log());
+  const auto finished = finish();
 
   EXPECT_EQ(repository.status(), "") << "changes left uncommitted";
   EXPECT_EQ(headTree(repository), workingTree(repository.directory()));
@@ -301,7 +301,7 @@ TEST_P(NothingLostTest, RandomChangesBetweenPassesAreAllCommitted) {
     EXPECT_TRUE(pass[1].starts_with("Changes added to index:")) << pass[1];
     EXPECT_TRUE(pass[2].starts_with("Changes committed:")) << pass[2];
   }
-  EXPECT_GE(withChanges, kRounds / 2);
+  EXPECT_GE(withChanges, rounds / 2);
   ASSERT_FALSE(passes.empty());
   EXPECT_EQ(passes.back(), std::vector<std::string>{"Nothing to commit\n"});
   // The first commit is the test's own.

@@ -1,7 +1,5 @@
 #include "reliability_fixture.h"
 
-#include <thread>
-
 namespace scancommit::testing {
 
 SwitchableClient::SwitchableClient(std::filesystem::path directory)
@@ -43,12 +41,7 @@ ReliabilityTest::ReliabilityTest()
 }
 
 void ReliabilityTest::SetUp() {
-  if (findRealGit().empty()) {
-    if (realGitProvided()) {
-      FAIL() << kProvidedGitMissing;
-    }
-    GTEST_SKIP() << kNoRealGit;
-  }
+  requireRealGit();
 }
 
 Environment ReliabilityTest::environment() const {
@@ -60,48 +53,9 @@ Environment ReliabilityTest::environment() const {
   return environment;
 }
 
-ProgramRun& ReliabilityTest::launch(const Environment& environment, StreamMode error,
-                                    std::string errorFile) {
-  LaunchOptions launchOptions;
-  launchOptions.environment = environment;
-  launchOptions.standardError = error;
-  launchOptions.streamFile = std::move(errorFile);
-  return launch(std::move(launchOptions));
-}
-
-ProgramRun& ReliabilityTest::launch(LaunchOptions launchOptions) {
-  launchOptions.program = programPath().string();
-  launchOptions.arguments = {launchOptions.program};
-  launchOptions.workingDirectory = temp.string();
-  program_ = std::make_unique<ProgramRun>(launchOptions);
-  pid_ = findProgram(launchOptions.program);
-  EXPECT_NE(pid_, 0) << "the program's process was not found";
-  return *program_;
-}
-
-FinishedRun ReliabilityTest::stop() {
-  FinishedRun finished = program_->stop();
-  expectStoppedWhileRunning(finished);
-  return finished;
-}
-
-bool ReliabilityTest::waitFor(const std::function<bool()>& condition,
-                              std::chrono::milliseconds timeout) {
-  const auto deadline = std::chrono::steady_clock::now() + timeout;
-  while (std::chrono::steady_clock::now() < deadline) {
-    if (condition()) {
-      return true;
-    }
-    // Keeps reading the log, so that the program never blocks on a full pipe.
-    program().waitUntil([](std::string_view) { return false; }, std::chrono::milliseconds(20));
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  }
-  return condition();
-}
-
 bool ReliabilityTest::waitForMorePasses(std::size_t count, std::chrono::milliseconds timeout) {
-  const std::size_t wanted = countEntries(program().log(), kPassAnnouncement) + count;
-  return program().waitForEntries(std::string(kPassAnnouncement), wanted, timeout);
+  const std::size_t wanted = countEntries(run().log(), kPassAnnouncement) + count;
+  return run().waitForEntries(std::string(kPassAnnouncement), wanted, timeout);
 }
 
 }  // namespace scancommit::testing

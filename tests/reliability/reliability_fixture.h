@@ -2,8 +2,7 @@
 
 // What the reliability tests share: a Git client that the test swaps while the program runs (the
 // real one, the fake one, or none), a real repository, and a look at the running program: on
-// Linux through /proc (its descriptors, its memory and its children), on Windows only finding it
-// among this test process's children.
+// Linux through /proc (its descriptors, its memory and its children).
 
 #include <chrono>
 #include <cstdint>
@@ -17,6 +16,7 @@
 
 #include "e2e_fixture.h"
 #include "git_repository.h"
+#include "processes.h"
 
 namespace scancommit::testing {
 
@@ -37,22 +37,9 @@ class SwitchableClient {
   std::filesystem::path directory_;
 };
 
-// Processes as /proc shows them: POSIX only, except findProgram (a process snapshot on Windows).
-// A process as /proc shows it.
-struct ProcessInfo {
-  pid_t pid = 0;
-  pid_t parent = 0;
-  char state = '?';  // R, S, D, Z, T, ...
-};
-
-// The content of a file under /proc/<pid>/; empty once the process is gone.
-std::string readProcessFile(pid_t pid, const char* name);
-
-std::vector<ProcessInfo> childrenOf(pid_t parent);
-// The arguments a process was started with; empty once it is gone.
+// A process as /proc shows it: POSIX only.
+// The arguments it was started with; empty once it is gone.
 std::vector<std::string> commandLineOf(pid_t pid);
-// The program started by this test process: the child of ours that runs `program`.
-pid_t findProgram(const std::filesystem::path& program);
 std::size_t openDescriptors(pid_t pid);
 // VmRSS in KiB.
 std::size_t residentKiB(pid_t pid);
@@ -86,6 +73,8 @@ class EntryCounter {
   std::size_t count_ = 0;
 };
 
+// Starts and stops the program as every end-to-end test does (ProgramTest::start and finish),
+// against a real repository and the switchable client.
 class ReliabilityTest : public ProgramTest {
  protected:
   ReliabilityTest();
@@ -95,27 +84,12 @@ class ReliabilityTest : public ProgramTest {
   // SCAN_INTERVAL 0.
   Environment environment() const;
 
-  // Starts the program in the test's directory with exactly `environment`; its standard error is
-  // captured unless `error` says otherwise.
-  ProgramRun& launch(const Environment& environment, StreamMode error = StreamMode::Capture,
-                     std::string errorFile = {});
-  // The same with every stream as `launchOptions` says; its program and working directory are
-  // filled in.
-  ProgramRun& launch(LaunchOptions launchOptions);
-  ProgramRun& program() { return *program_; }
-  pid_t pid() const { return pid_; }
-  // Stops the program and checks what holds for every run: it was still running, and it wrote
-  // nothing to standard output.
-  FinishedRun stop();
+  // The running program's process.
+  pid_t pid() { return run().processId(); }
 
-  // Waits while the program runs (its log is read meanwhile) until `condition` holds.
-  bool waitFor(const std::function<bool()>& condition,
-               std::chrono::milliseconds timeout = defaultWait());
   // Waits until `count` more passes have been announced after the ones seen so far.
   bool waitForMorePasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
 
-  std::unique_ptr<ProgramRun> program_;
-  pid_t pid_ = 0;
   Environment gitEnvironment_;
   GitRepository repository;
   SwitchableClient client;

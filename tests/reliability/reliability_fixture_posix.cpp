@@ -1,9 +1,6 @@
 // The POSIX side of the reliability fixture: the switchable client as a symbolic link, and the
 // running program as /proc shows it.
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <sstream>
 
 #include "reliability_fixture.h"
@@ -19,58 +16,6 @@ void SwitchableClient::pointTo(const std::filesystem::path& target) {
   std::filesystem::rename(next, directory_ / kFileName);
 }
 
-std::string readProcessFile(pid_t pid, const char* name) {
-  // Plain reads: a stream would throw once the process goes away in the middle.
-  const std::string path = "/proc/" + std::to_string(pid) + "/" + name;
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    return {};
-  }
-  std::string text;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = ::read(fd, buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  return got < 0 ? std::string() : text;
-}
-
-namespace {
-
-// The fields of /proc/<pid>/stat after the command name, which may hold blanks and parentheses.
-bool readStat(pid_t pid, ProcessInfo& info) {
-  const std::string text = readProcessFile(pid, "stat");
-  const auto close = text.rfind(')');
-  if (close == std::string::npos) {
-    return false;
-  }
-  std::istringstream rest(text.substr(close + 1));
-  long parent = 0;
-  rest >> info.state >> parent;
-  info.pid = pid;
-  info.parent = static_cast<pid_t>(parent);
-  return static_cast<bool>(rest);
-}
-
-}  // namespace
-
-std::vector<ProcessInfo> childrenOf(pid_t parent) {
-  std::vector<ProcessInfo> children;
-  std::error_code error;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
-    const std::string name = entry.path().filename().string();
-    if (name.find_first_not_of("0123456789") != std::string::npos) {
-      continue;
-    }
-    ProcessInfo info;
-    if (readStat(static_cast<pid_t>(std::stol(name)), info) && info.parent == parent) {
-      children.push_back(info);
-    }
-  }
-  return children;
-}
-
 std::vector<std::string> commandLineOf(pid_t pid) {
   const std::string text = readProcessFile(pid, "cmdline");
   std::vector<std::string> arguments;
@@ -81,19 +26,6 @@ std::vector<std::string> commandLineOf(pid_t pid) {
     start = end == std::string::npos ? text.size() : end + 1;
   }
   return arguments;
-}
-
-pid_t findProgram(const std::filesystem::path& program) {
-  const auto wanted = std::filesystem::canonical(program);
-  for (const ProcessInfo& child : childrenOf(::getpid())) {
-    std::error_code error;
-    const auto exe =
-        std::filesystem::read_symlink("/proc/" + std::to_string(child.pid) + "/exe", error);
-    if (!error && exe == wanted) {
-      return child.pid;
-    }
-  }
-  return 0;
 }
 
 std::size_t openDescriptors(pid_t pid) {

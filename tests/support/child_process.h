@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/types.h>
+
 #include "environment.h"
 
 namespace scancommit::testing {
@@ -65,6 +67,8 @@ class ChildProcess {
   virtual std::optional<ExitStatus> poll() = 0;
   // Blocks until the child has ended.
   virtual ExitStatus wait() = 0;
+  // The system's identifier of the child.
+  virtual pid_t processId() const = 0;
   // Ends the child at once, together with the processes it started.
   virtual void kill() = 0;
   // Sends a POSIX signal to the child alone; false where there are no signals.

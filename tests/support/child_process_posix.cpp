@@ -247,6 +247,8 @@ class PosixChild final : public ChildProcess {
     ::kill(pid_, SIGKILL);
   }
 
+  pid_t processId() const override { return pid_; }
+
   bool sendSignal(int signal) override { return !status_ && ::kill(pid_, signal) == 0; }
 
   // SIGSTOP takes effect asynchronously; waitid returns once the child is stopped (or ended),

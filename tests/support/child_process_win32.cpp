@@ -14,6 +14,8 @@
 
 #include "child_process.h"
 #include "platform_win32.h"
+#include "rescue_log.h"
+#include "wine.h"
 
 namespace scancommit::testing {
 namespace {
@@ -182,22 +184,25 @@ class Win32Child final : public ChildProcess {
     // Git with a console of its own, which costs Wine a process per Git.)
     PROCESS_INFORMATION process{};
     // Wine now and then refuses a start with ERROR_INTERNAL_ERROR when the new process does not
-    // come up (seen once in a whole Windows suite, on a test's own Git call): a start the test
-    // makes for itself is tried again then, a few times, so that the verdict is about the program.
-    BOOL created = FALSE;
-    for (int attempt = 0; attempt < 3; ++attempt) {
-      created = ::CreateProcessW(
-          program.c_str(), commandLine.data(), nullptr, nullptr, !inherited.empty(),
-          CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT | EXTENDED_STARTUPINFO_PRESENT |
-              CREATE_NO_WINDOW,
-          environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
-          &startup.StartupInfo, &process);
-      if (created || ::GetLastError() != ERROR_INTERNAL_ERROR) {
+    // come up (seen once in a whole Windows suite, on a test's own Git call): under Wine a start
+    // the test makes for itself is tried again then, a few times, so that the verdict is about
+    // the program, and each retry is recorded as a rescue. Windows itself gets no second try.
+    for (int attempt = 1;; ++attempt) {
+      if (::CreateProcessW(program.c_str(), commandLine.data(), nullptr, nullptr,
+                           !inherited.empty(),
+                           CREATE_SUSPENDED | CREATE_UNICODE_ENVIRONMENT |
+                               EXTENDED_STARTUPINFO_PRESENT | CREATE_NO_WINDOW,
+                           environmentBlock.data(), directory.empty() ? nullptr : directory.c_str(),
+                           &startup.StartupInfo, &process)) {
         break;
       }
-    }
-    if (!created) {
-      fail("cannot start " + options.program);
+      const DWORD error = ::GetLastError();
+      if (error != ERROR_INTERNAL_ERROR || attempt == 3 || !underWine()) {
+        ::SetLastError(error);
+        fail("cannot start " + options.program);
+      }
+      recordRescue("Wine refused to start " + options.program +
+                   " (ERROR_INTERNAL_ERROR); started it again");
     }
     process_ = UniqueHandle(process.hProcess);
     UniqueHandle thread(process.hThread);
@@ -253,6 +258,8 @@ class Win32Child final : public ChildProcess {
     ::WaitForSingleObject(process_.get(), INFINITE);
     return exitStatus();
   }
+
+  pid_t processId() const override { return static_cast<pid_t>(::GetProcessId(process_.get())); }
 
   void kill() override { ::TerminateJobObject(job_.get(), 1); }
 

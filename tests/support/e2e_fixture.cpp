@@ -68,30 +68,36 @@ Environment ProgramTest::fakeEnvironment() const {
 ProgramRun& ProgramTest::start(const Environment& environment,
                                const std::filesystem::path& directory, ClosedStreams closed) {
   LaunchOptions options;
+  options.environment = environment;
+  options.workingDirectory = directory.string();
+  if (closed.input)
+    options.standardInput = StreamMode::Closed;
+  if (closed.output)
+    options.standardOutput = StreamMode::Closed;
+  if (closed.error)
+    options.standardError = StreamMode::Closed;
+  return start(std::move(options));
+}
+
+ProgramRun& ProgramTest::start(LaunchOptions options) {
   options.arguments = runner;
   const std::vector<std::string> launcher = launcherArguments();
   options.arguments.insert(options.arguments.end(), launcher.begin(), launcher.end());
   options.arguments.push_back(programPath().string());
   options.program = options.arguments.front();
-  options.environment = environment;
-  options.workingDirectory = directory.empty() ? temp.string() : directory.string();
-  if (closed.input)
-    options.standardInput = StreamMode::Closed;
+  if (options.workingDirectory.empty())
+    options.workingDirectory = temp.string();
   if (inputPipe) {
     options.standardInput = StreamMode::Pipe;
     options.inputData = *inputPipe;
   }
   options.blockedSignals = blockedSignals;
-  if (closed.output)
-    options.standardOutput = StreamMode::Closed;
-  if (closed.error)
-    options.standardError = StreamMode::Closed;
   run_ = std::make_unique<ProgramRun>(options);
   return *run_;
 }
 
 FinishedRun ProgramTest::finish() {
-  FinishedRun finished = run_->stop();
+  FinishedRun finished = stopRun(*run_);
   expectStoppedWhileRunning(finished);
   EXPECT_EQ(parseLog(finished.log).beforeFirstEntry, "") << "text without an entry header:\n"
                                                          << shown(finished.log);

@@ -63,9 +63,16 @@ class ProgramTest : public ::testing::Test {
   // empty).
   ProgramRun& start(const Environment& environment, const std::filesystem::path& directory = {},
                     ClosedStreams closed = {});
+  // Starts the program with the environment and streams of `options`, in its working directory
+  // (the temporary directory when empty); the program and its arguments are filled in.
+  ProgramRun& start(LaunchOptions options);
   ProgramRun& run() { return *run_; }
-  // Stops the run and checks what holds for every run.
+  // Stops the run through stopRun() and checks what holds for every run.
   FinishedRun finish();
+
+  // The stop hook: ends the run and returns its record. A fixture whose runs must end at a
+  // particular moment, or that checks something of every run it stops, does that here.
+  virtual FinishedRun stopRun(ProgramRun& run) { return run.stop(); }
 
   std::vector<Invocation> invocations() const { return readRecords(record); }
 

@@ -1,5 +1,7 @@
 #include "git_repository.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <stdexcept>
 
@@ -59,6 +61,15 @@ bool realGitProvided() {
 #else
   return false;
 #endif
+}
+
+void requireRealGit() {
+  if (!findRealGit().empty())
+    return;
+  if (realGitProvided())
+    FAIL() << "no git on PATH, though the build provides one (WINEPATH names the folder of the "
+              "git.exe that tools/build-windows-git makes; run the tests through CTest)";
+  GTEST_SKIP() << "no git on PATH";
 }
 
 Environment gitEnvironment(const std::filesystem::path& home,

@@ -18,10 +18,11 @@ std::filesystem::path findRealGit();
 // Whether the build provides the real client to its tests (the Windows build under Wine, whose
 // Git is built from source for it): a test that finds none then fails instead of skipping.
 bool realGitProvided();
-inline constexpr const char* kNoRealGit = "no git on PATH";
-inline constexpr const char* kProvidedGitMissing =
-    "no git on PATH, though the build provides one (WINEPATH names the folder of the git.exe "
-    "that tools/build-windows-git makes; run the tests through CTest)";
+
+// For a test that needs the real client: skips the running test when there is none, and fails it
+// when the build provides one that is not there. Called from SetUp, the test's body then does not
+// run; called from the body, follow it with `if (IsSkipped()) return;`.
+void requireRealGit();
 
 // A small, predictable environment for running real Git (and the program with it): the search
 // path holding the real client, `home` as HOME, no system or global configuration, UTC, the C

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "console_log_reader.h"
+#include "processes.h"
 
 namespace scancommit::testing {
 namespace {
@@ -50,6 +51,27 @@ bool ProgramRun::waitForPasses(std::size_t count, std::chrono::milliseconds time
   return waitForEntries(kPassAnnouncement, count + 1, timeout);
 }
 
+bool ProgramRun::waitFor(const std::function<bool()>& condition,
+                         std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (Clock::now() < deadline) {
+    if (condition())
+      return true;
+    pause(std::chrono::milliseconds(20));
+  }
+  return condition();
+}
+
+void ProgramRun::pause(std::chrono::milliseconds duration) {
+  auto deadline = Clock::now() + duration;
+  while (Clock::now() < deadline) {
+    if (!child_->pump(until(deadline))) {
+      // Nothing more can come: the program ended (or closed its streams).
+      std::this_thread::sleep_for(until(deadline));
+    }
+  }
+}
+
 const std::string& ProgramRun::log() const {
   return child_->error();
 }
@@ -65,6 +87,10 @@ bool ProgramRun::running() {
   return !child_->poll().has_value();
 }
 
+pid_t ProgramRun::processId() const {
+  return child_->processId();
+}
+
 bool ProgramRun::sendSignal(int signal) {
   return child_->sendSignal(signal);
 }
@@ -75,6 +101,27 @@ bool ProgramRun::suspend() {
 
 bool ProgramRun::resume() {
   return child_->resume();
+}
+
+// Waiting for the children to end with the program suspended could wait for ever: a child may
+// block on its output pipe, which only the program reads, and on Windows a child whose start the
+// program had not finished does not run yet. So the program is resumed while they end, and
+// suspended again once they have; it may have started the next child meanwhile, and then the
+// same happens again, until a suspension finds none.
+bool ProgramRun::suspendBetweenChildren() {
+  const auto deadline = Clock::now() + defaultWait();
+  while (suspend()) {
+    const std::vector<pid_t> running = runningChildren(processId());
+    if (running.empty())
+      return true;
+    resume();
+    const bool ended =
+        waitFor([&] { return std::none_of(running.begin(), running.end(), isRunning); },
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    if (!ended)
+      return false;
+  }
+  return false;
 }
 
 std::optional<ExitStatus> ProgramRun::waitForEnd(std::chrono::milliseconds timeout) {

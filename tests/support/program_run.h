@@ -40,6 +40,13 @@ class ProgramRun {
                       std::chrono::milliseconds timeout = defaultWait());
   // Until `count` commit passes are complete, that is the next pass has been announced.
   bool waitForPasses(std::size_t count, std::chrono::milliseconds timeout = defaultWait());
+  // Reads the log while it waits until `condition`, on anything but the log (the repository, the
+  // fake client's records), holds. False when `timeout` is up first.
+  bool waitFor(const std::function<bool()>& condition,
+               std::chrono::milliseconds timeout = defaultWait());
+  // Lets `duration` go by, reading the log meanwhile so that the program never blocks on a full
+  // pipe.
+  void pause(std::chrono::milliseconds duration);
 
   const std::string& log() const;
   const std::string& output() const;
@@ -48,11 +55,17 @@ class ProgramRun {
   void closeLog();
   // Whether the program is still running (reads nothing).
   bool running();
+  // The system's identifier of the program's process.
+  pid_t processId() const;
   // POSIX only: sends a signal to the program; false where there are none.
   bool sendSignal(int signal);
   // Stops the program where it is, returning once it is stopped, until resume().
   bool suspend();
   bool resume();
+  // Suspends the program at a moment when it runs no child: every Git it started has ended, and
+  // it starts no other until it is resumed or stopped. False when the program has ended, or when
+  // the hang guard expired with the program still running.
+  bool suspendBetweenChildren();
   // Waits up to `timeout` for the program to end by itself (after a signal, say).
   std::optional<ExitStatus> waitForEnd(std::chrono::milliseconds timeout = defaultWait());
 

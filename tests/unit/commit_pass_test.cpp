@@ -272,7 +272,7 @@ std::vector<PassCase> passCases() {
         "Error executing setUsername: exit status 255\n",
         "Error setting identity: exit status 255\n", "Changes committed: \n"},
        {kStatusQuery, "add .", "config user.name system", "commit -am Update"}},
-      {"EmailFails",
+      {"EmailEndedBySignal",
        [](ScriptedGit& git) {
          git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.scripts.emplace("config user.email", signalled("Terminated"));

@@ -18,11 +18,13 @@
 #include "subprocess.h"
 #include "subprocess_win32.h"
 #include "win32_test_support.h"
+#include "wine.h"
 
 namespace scancommit::win32 {
 namespace {
 
 using scancommit::testing::TempDir;
+using scancommit::testing::underWine;
 using scancommit::testing::writeFile;
 using testing::programDirectory;
 using testing::widePath;
@@ -30,12 +32,6 @@ using testing::widePath;
 // The helper child, built beside the tests (child_helper.cpp says what its arguments do).
 std::string helperPath() {
   return toUtf8(programDirectory() + L"child_helper.exe");
-}
-
-// Wine leaves out some of what Windows does; tests of those parts run on Windows only.
-bool underWine() {
-  const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
-  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
 }
 
 // A directory below `base` whose full path is exactly `length` characters long.

@@ -10,8 +10,6 @@
 // with system calls that fail on demand.
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 #include <gtest/gtest.h>
 
@@ -28,6 +26,7 @@
 #include "e2e_fixture.h"
 #include "git_repository.h"
 #include "platform_win32.h"
+#include "processes.h"
 #include "subprocess.h"
 #include "task_arguments.h"
 #include "win32_test_support.h"
@@ -36,6 +35,7 @@
 namespace scancommit::win32::testing {
 namespace {
 
+using scancommit::testing::childrenNamed;
 using scancommit::testing::TempDir;
 using scancommit::testing::writeFile;
 
@@ -59,23 +59,6 @@ std::string readShared(const std::wstring& path) {
   while (ReadFile(file.get(), buffer, sizeof buffer, &done, nullptr) && done > 0)
     content.append(buffer, done);
   return content;
-}
-
-// The processes whose parent is `parent` and whose file name is `name` (any name when empty).
-std::vector<DWORD> childrenNamed(DWORD parent, const std::wstring& name = {}) {
-  std::vector<DWORD> children;
-  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid())
-    return children;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ParentProcessID == parent &&
-        (name.empty() || lstrcmpiW(entry.szExeFile, name.c_str()) == 0))
-      children.push_back(entry.th32ProcessID);
-  }
-  return children;
 }
 
 // Whether the process behind `process` has ended within `timeoutMs`.
@@ -161,12 +144,12 @@ class TaskLauncher : public ::testing::Test {
           << "the launcher ended with " << exitCodeOf(launcherProcess_.get());
       std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
-    const std::vector<DWORD> committers = childrenNamed(launcherId_, L"scancommit.exe");
+    const auto committers = childrenNamed(launcherId_, L"scancommit.exe");
     ASSERT_EQ(committers.size(), 1u);
     committer_ = UniqueHandle(OpenProcess(
         SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE, FALSE, committers[0]));
     ASSERT_TRUE(committer_.valid());
-    const std::vector<DWORD> gits = childrenNamed(committers[0], L"git.exe");
+    const auto gits = childrenNamed(committers[0], L"git.exe");
     ASSERT_EQ(gits.size(), 1u);
     git_ =
         UniqueHandle(OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, gits[0]));
@@ -217,12 +200,9 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
 // The same with the real client, whose commit runs a pre-commit hook that takes minutes: the hook
 // ends with the task too, so no process of the pass outlives it.
 TEST_F(TaskLauncher, EndingTheLauncherEndsARealGitRunningASlowHook) {
-  using scancommit::testing::findRealGit;
-  if (findRealGit().empty()) {
-    if (scancommit::testing::realGitProvided())
-      FAIL() << scancommit::testing::kProvidedGitMissing;
-    GTEST_SKIP() << scancommit::testing::kNoRealGit;
-  }
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
   // The real client's settings in this process's environment, which the launcher passes on, for
   // this test alone: the tests after it find the variables as they were.
   const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
@@ -241,7 +221,7 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsARealGitRunningASlowHook) {
   // The hook records its start with its working directory (and no arguments).
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit("cwd="));
   SetEnvironmentVariableW(L"FAKE_GIT_NOARGS", nullptr);
-  const std::vector<DWORD> hooks = childrenNamed(GetProcessId(git_.get()));
+  const auto hooks = childrenNamed(GetProcessId(git_.get()));
   ASSERT_EQ(hooks.size(), 1u) << "the hook is not the commit's child";
   const UniqueHandle hook(OpenProcess(SYNCHRONIZE, FALSE, hooks[0]));
   ASSERT_TRUE(hook.valid());

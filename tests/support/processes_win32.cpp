@@ -1,0 +1,111 @@
+// The processes as a snapshot of the system lists them.
+
+#include <windows.h>
+// After windows.h, which it needs.
+#include <tlhelp32.h>
+
+#include "platform_win32.h"
+#include "processes.h"
+
+namespace scancommit::testing {
+namespace {
+
+struct Child {
+  pid_t pid;
+  std::wstring program;  // the file name of its program
+};
+
+// When the process was created; 0 when it cannot be asked.
+ULONGLONG creationTime(DWORD pid) {
+  const win32::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
+  FILETIME created{}, exited{}, kernel{}, user{};
+  if (!process.valid() || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
+    return 0;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+// A process names its parent by id, which the system gives to a new process once the parent has
+// ended (Wine soon): a process older than `parent` was the child of an earlier one.
+std::vector<Child> listChildren(pid_t parent) {
+  std::vector<Child> children;
+  const win32::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid())
+    return children;
+  const ULONGLONG parentCreated = creationTime(static_cast<DWORD>(parent));
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
+       more = ::Process32NextW(snapshot.get(), &entry)) {
+    if (entry.th32ParentProcessID == static_cast<DWORD>(parent) &&
+        creationTime(entry.th32ProcessID) >= parentCreated)
+      children.push_back({static_cast<pid_t>(entry.th32ProcessID), entry.szExeFile});
+  }
+  return children;
+}
+
+// Whether the program of `pid` lies in the Windows folder: the system's own processes that it
+// starts on another's behalf and that outlive it, such as a console's host (conhost.exe) and, under
+// Wine, the services of the prefix that the first process of a session brings up.
+bool isSystemProgram(pid_t pid) {
+  const win32::UniqueHandle process(
+      ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
+  wchar_t path[MAX_PATH * 4];
+  DWORD size = MAX_PATH * 4;
+  wchar_t windows[MAX_PATH];
+  const UINT windowsSize = ::GetWindowsDirectoryW(windows, MAX_PATH);
+  if (!process.valid() || !::QueryFullProcessImageNameW(process.get(), 0, path, &size) ||
+      windowsSize == 0 || windowsSize >= MAX_PATH || size <= windowsSize)
+    return false;
+  return ::CompareStringOrdinal(path, static_cast<int>(windowsSize), windows,
+                                static_cast<int>(windowsSize), TRUE) == CSTR_EQUAL &&
+         (path[windowsSize] == L'\\' || path[windowsSize] == L'/');
+}
+
+}  // namespace
+
+std::vector<ProcessInfo> childrenOf(pid_t parent) {
+  std::vector<ProcessInfo> children;
+  for (const Child& child : listChildren(parent))
+    children.push_back({child.pid, parent, 'R'});
+  return children;
+}
+
+std::vector<pid_t> childrenNamed(pid_t parent, const std::filesystem::path& name) {
+  std::vector<pid_t> ids;
+  for (const Child& child : listChildren(parent)) {
+    if (name.empty() || ::lstrcmpiW(child.program.c_str(), name.c_str()) == 0)
+      ids.push_back(child.pid);
+  }
+  return ids;
+}
+
+std::vector<pid_t> runningChildren(pid_t parent) {
+  std::vector<pid_t> running;
+  for (const Child& child : listChildren(parent)) {
+    if (!isSystemProgram(child.pid) && isRunning(child.pid))
+      running.push_back(child.pid);
+  }
+  return running;
+}
+
+bool isRunning(pid_t pid) {
+  const win32::UniqueHandle process(::OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(pid)));
+  return process.valid() && ::WaitForSingleObject(process.get(), 0) == WAIT_TIMEOUT;
+}
+
+void endProcess(pid_t pid) {
+  const win32::UniqueHandle process(
+      ::OpenProcess(PROCESS_TERMINATE, FALSE, static_cast<DWORD>(pid)));
+  if (process.valid())
+    ::TerminateProcess(process.get(), 1);
+}
+
+pid_t currentProcessId() {
+  return static_cast<pid_t>(::GetCurrentProcessId());
+}
+
+bool adoptOrphans() {
+  return true;
+}
+
+}  // namespace scancommit::testing

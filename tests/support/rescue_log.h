@@ -1,0 +1,17 @@
+#pragma once
+
+// The record of rescues: each time the harness saves a run from a fault of the test environment
+// rather than of the program (a start that Wine refused, tried again), it says so here, since a
+// rescued run passes and CTest shows nothing of a passing test. One line "WHO: WHAT" is appended
+// to the file that the environment variable SCANCOMMIT_RESCUE_LOG names (CTest sets it to
+// rescues.log in the build tree, and tools/test-all counts the lines); nothing is written when it
+// is unset.
+
+#include <string>
+
+namespace scancommit::testing {
+
+// WHO is the running test (suite.name), or the test program when no test runs.
+void recordRescue(const std::string& what);
+
+}  // namespace scancommit::testing
