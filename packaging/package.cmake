@@ -48,11 +48,14 @@ whatever has changed in it into a commit with the message Update under a
 fixed committer identity. It runs unattended and logs every pass on standard
 error.
 .
-The package includes the systemd service template scancommit@.service, which
-runs one committer per settings file /etc/scancommit/NAME.env. Each instance
-is to run as the user who owns its repository, named in a drop-in of the
-instance; without one it runs as the system user scancommit, which Git lets
-work only in repositories set up to share with it.")
+The package includes two systemd service templates named scancommit@.service.
+The user service lets each user commit their own repositories with no
+administrator rights: one settings file ~/.config/scancommit/NAME.env and
+systemctl --user enable --now scancommit@NAME. The system service runs one
+committer per settings file /etc/scancommit/NAME.env, as the user who owns
+its repository, named in a drop-in of the instance; without one it runs as
+the system user scancommit, which Git lets work only in repositories set up
+to share with it.")
 # Debian's own names for the processors the program is built for.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)
