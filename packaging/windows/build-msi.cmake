@@ -55,6 +55,39 @@ string(REGEX REPLACE "<File Id=\"fil[0-9A-F]+\"( [^>]*/bin/scancommit-setup\\.ex
 if(NOT files_wxs MATCHES "Id=\"ScancommitSetupExe\"")
   message(FATAL_ERROR "build-msi: ${FILES} has no bin/scancommit-setup.exe")
 endif()
+# Windows Installer removes the files, but a folder only when a component of that folder says so;
+# the folders that hold only folders (share, share\doc) have no component of their own. So each
+# folder, the installation folder too, gets one that removes it on uninstall, keyed by a value of
+# the user's registry (the key a per-user component has), with a GUID that is the same in every
+# build.
+set(guid_namespace 6F1D3B52-8A0E-4C77-9E21-5B4D8C2A7F90)
+function(remove_folder_component directory indent out)
+  string(UUID guid NAMESPACE ${guid_namespace} NAME ${directory} TYPE SHA1 UPPER)
+  set(${out} "\
+${indent}<Component Id=\"rm${directory}\" Guid=\"${guid}\">
+${indent}  <RegistryValue Root=\"HKCU\" Key=\"Software\\scancommit\\folders\" Name=\"${directory}\"
+${indent}                 Type=\"integer\" Value=\"1\" KeyPath=\"yes\"/>
+${indent}  <RemoveFolder Id=\"rm${directory}\" On=\"uninstall\"/>
+${indent}</Component>
+" PARENT_SCOPE)
+endfunction()
+string(REGEX MATCHALL "[ ]*<Directory Id=\"dir[0-9A-F]+\" Name=\"[^\"]*\">\n" directory_tags
+       "${files_wxs}")
+set(component_refs "")
+foreach(tag IN LISTS directory_tags)
+  string(REGEX REPLACE "^([ ]*)<Directory Id=\"(dir[0-9A-F]+)\".*$" "\\1;\\2" parts "${tag}")
+  list(GET parts 0 indent)
+  list(GET parts 1 directory)
+  remove_folder_component(${directory} "${indent}  " component)
+  string(REPLACE "${tag}" "${tag}${component}" files_wxs "${files_wxs}")
+  string(APPEND component_refs "      <ComponentRef Id=\"rm${directory}\"/>\n")
+endforeach()
+remove_folder_component(INSTALLDIR "      " component)
+string(REPLACE "    <DirectoryRef Id=\"INSTALLDIR\">\n" "    <DirectoryRef Id=\"INSTALLDIR\">\n${component}"
+               files_wxs "${files_wxs}")
+string(REPLACE "<ComponentGroup Id=\"ScancommitFiles\">\n"
+               "<ComponentGroup Id=\"ScancommitFiles\">\n${component_refs}      <ComponentRef Id=\"rmINSTALLDIR\"/>\n"
+               files_wxs "${files_wxs}")
 file(WRITE "${WORK}/files.wxs" "${files_wxs}")
 
 # wixl takes the files' paths relative to its working directory only.
