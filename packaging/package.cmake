@@ -1,6 +1,6 @@
 # Packages built by CPack from the install rules: on Linux a Debian package (`cpack -G DEB` in a
-# dist-linux build), on Windows a zip (`cpack -G ZIP` in a dist-windows build). The version is the
-# one of project(), and the file names carry it.
+# dist-linux build), on Windows a zip and an MSI (`cpack -G ZIP` in a dist-windows build). The
+# version is the one of project(), and the file names carry it.
 
 set(CPACK_PACKAGE_NAME scancommit)
 set(CPACK_PACKAGE_VENDOR "the scancommit developers")
@@ -25,6 +25,9 @@ if(WIN32)
                              UNLINK docs/development.md PREFIX "${CMAKE_INSTALL_DOCDIR}/")
   install(FILES ${PROJECT_BINARY_DIR}/packaging/top/README.md ${PROJECT_SOURCE_DIR}/LICENSE
           DESTINATION . COMPONENT doc)
+  # The per-user MSI, built with wixl beside the zip from the zip's files (wixl and wixl-heat,
+  # Debian's package wixl).
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/msi-after-zip.cmake)
   include(CPack)
   return()
 endif()
