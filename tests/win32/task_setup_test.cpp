@@ -290,12 +290,9 @@ void PrintTo(const ActionCase& c, std::ostream* out) {
 class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
-  using scancommit::testing::findRealGit;
-  if (findRealGit().empty()) {
-    if (scancommit::testing::realGitProvided())
-      FAIL() << scancommit::testing::kProvidedGitMissing;
-    GTEST_SKIP() << scancommit::testing::kNoRealGit;
-  }
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
   const std::wstring directory = widePath(temp_, GetParam().folder);
   const std::wstring given = GetParam().before + directory + GetParam().after;
   const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
