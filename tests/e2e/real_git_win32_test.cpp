@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform_win32.h"
@@ -36,14 +37,23 @@ TEST_F(RealGitTest, AutocrlfConvertsLineEndsAndLosesNothing) {
       "touches it\n";
   EXPECT_NE(passes[0][1].find(warning), std::string::npos) << passes[0][1];
   EXPECT_EQ(passes[0][1].find("crlf.txt"), std::string::npos) << passes[0][1];
-  // The commit prints it once more, before its summary, when it reads the file again: Git does
-  // when the file's time stamp is not older than the index written by staging, which depends on
-  // timing (a busy machine showed it; a time stamp in the future shows it every time).
+  // The commit prints the same warning once more, before its summary, for each LF file it reads
+  // again: Git does for a file whose time stamp is not older than the index that staging (or, for
+  // README, the first commit) wrote, which depends on timing (a busy machine showed it for
+  // lf.txt, and for README too; a time stamp in the future shows it every time). Nothing else may
+  // come before the summary, and never a word about crlf.txt.
   const std::string& committed = passes[0][2];
   const std::size_t summary = committed.find("[main ");
   ASSERT_NE(summary, std::string::npos) << committed;
-  const std::string before = committed.substr(prefix.size(), summary - prefix.size());
-  EXPECT_TRUE(before.empty() || before == warning) << committed;
+  std::string_view before(committed);
+  before = before.substr(prefix.size(), summary - prefix.size());
+  for (const std::string& name : {std::string("README"), std::string("lf.txt")}) {
+    const std::string again = "warning: in the working copy of '" + name +
+                              "', LF will be replaced by CRLF the next time Git touches it\n";
+    if (before.starts_with(again))
+      before.remove_prefix(again.size());
+  }
+  EXPECT_EQ(before, "") << committed;
   // The repository holds LF; the working tree keeps each file as it was written.
   EXPECT_EQ(repository.headFileContent("crlf.txt"), "one\ntwo\n");
   EXPECT_EQ(repository.headFileContent("lf.txt"), "one\ntwo\n");
