@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <system_error>
 #include <utility>
 #include <vector>
 
@@ -225,7 +226,12 @@ TEST_F(LookupTest, ClientInstalledAndRemovedWhileRunning) {
   plant(clientIn("bin"), Plant::Client);
   ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
 
-  std::filesystem::remove(clientIn("bin"));
+  // Windows refuses to delete a program's file while it runs, and with passes back to back the
+  // client may be running at any moment: the removal is tried until it succeeds between two runs.
+  ASSERT_TRUE(program.waitFor([&] {
+    std::error_code inUse;
+    return std::filesystem::remove(clientIn("bin"), inUse);
+  })) << "the client could not be removed";
   auto before = countEntries(program.log(), notFound);
   ASSERT_TRUE(program.waitForEntries(notFound, before + 2)) << shown(program.log());
   finish();

@@ -1,6 +1,10 @@
 #include "real_git_fixture.h"
 
 #include <filesystem>
+#include <system_error>
+
+#include "rescue_log.h"
+#include "wine.h"
 
 namespace scancommit::testing {
 
@@ -19,6 +23,17 @@ void RealGitTest::SetUp() {
 }
 
 FinishedRun RealGitTest::stopRun(ProgramRun& run) {
+  // Under Wine, suspending the program at the wrong moment of a child's start can leave it stuck
+  // (seen: no entry after the suspension and its Git never ending, now and then, with passes back
+  // to back). There the program is stopped with its Git where they stand, and an index lock that
+  // the killed Git left is removed, which is recorded as a rescue.
+  if (underWine()) {
+    FinishedRun finished = run.stop();
+    std::error_code absent;
+    if (std::filesystem::remove(repository.directory() / ".git" / "index.lock", absent))
+      recordRescue("removed the index.lock that a Git killed by the stop left");
+    return finished;
+  }
   if (!run.suspendBetweenChildren() && run.running())
     ADD_FAILURE() << "hung: the program never stopped running Git\n" << shown(run.log());
   FinishedRun finished = run.stop();

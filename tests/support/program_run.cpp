@@ -115,9 +115,16 @@ bool ProgramRun::suspendBetweenChildren() {
     if (running.empty())
       return true;
     resume();
-    const bool ended =
-        waitFor([&] { return std::none_of(running.begin(), running.end(), isRunning); },
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
+    // Ended means no longer among the program's running children: Wine gives an ended child's id
+    // to the next process at once, and that process may be anything.
+    const auto ended = waitFor(
+        [&] {
+          const std::vector<pid_t> now = runningChildren(processId());
+          return std::none_of(running.begin(), running.end(), [&](pid_t child) {
+            return std::find(now.begin(), now.end(), child) != now.end();
+          });
+        },
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()));
     if (!ended)
       return false;
   }
