@@ -132,6 +132,19 @@ platform::LocalTime localTimeAt(const FILETIME& instant,
   return result;
 }
 
+std::optional<std::wstring> fullPath(const std::wstring& path) {
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
+    if (length == 0)
+      return std::nullopt;
+    if (length < buffer.size())
+      return std::wstring(buffer.data(), length);
+    buffer.resize(length);
+  }
+}
+
 std::optional<std::wstring> ownProgramFolder() {
   std::vector<wchar_t> buffer(MAX_PATH);
   for (;;) {

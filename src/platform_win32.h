@@ -30,6 +30,10 @@ platform::LocalTime localTimeAt(const FILETIME& instant);
 // The same in the zone `zone` describes; UTC when `zone` is null.
 platform::LocalTime localTimeAt(const FILETIME& instant, const DYNAMIC_TIME_ZONE_INFORMATION* zone);
 
+// The full form of a path, resolved against the program's own current directory; nullopt with the
+// last error set when the system cannot resolve it.
+std::optional<std::wstring> fullPath(const std::wstring& path);
+
 // The folder of this program's executable, without a trailing separator; nullopt with the last
 // error set when the system cannot tell.
 std::optional<std::wstring> ownProgramFolder();

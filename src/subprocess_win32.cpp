@@ -80,21 +80,6 @@ std::wstring systemCommandInterpreter() {
   }
 }
 
-// The full form of a directory path, resolved against the program's own current directory;
-// nullopt with the last error set when the system cannot resolve it.
-std::optional<std::wstring> fullPath(const std::wstring& path) {
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(path.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0)
-      return std::nullopt;
-    if (length < buffer.size())
-      return std::wstring(buffer.data(), length);
-    buffer.resize(length);
-  }
-}
-
 // Attributes can be read from a directory whose access list does not let this user enter it (the
 // right to list its parent is enough), so the directory is also opened the way a process holds
 // its current directory, with the traverse right: a refusal is then reported as the directory's

@@ -68,17 +68,10 @@ void warn(const std::string& message) {
 
 // The full path of `path`, as the launcher, started in another folder, must be given it.
 std::optional<std::string> fullPath(const std::string& path) {
-  const std::wstring wide = toWide(path);
-  std::vector<wchar_t> buffer(MAX_PATH);
-  for (;;) {
-    const DWORD length =
-        GetFullPathNameW(wide.c_str(), static_cast<DWORD>(buffer.size()), buffer.data(), nullptr);
-    if (length == 0)
-      return std::nullopt;
-    if (length < buffer.size())
-      return toUtf8(std::wstring_view(buffer.data(), length));
-    buffer.resize(length + 1);
-  }
+  const std::optional<std::wstring> full = win32::fullPath(toWide(path));
+  if (!full)
+    return std::nullopt;
+  return toUtf8(*full);
 }
 
 // DOMAIN\user of this process's account, whose log-on starts the task.
