@@ -301,11 +301,13 @@ ListedTasks tasksOf(ITaskFolder* folder) {
   return listed;
 }
 
-int listTasks(const SetupSystem& system) {
-  Scheduler scheduler;
+// Connects `scheduler` and lists the tasks of the program's folder into `folder` and `listed`.
+// The exit code when there is nothing more to do: no folder (an empty listing is printed), or a
+// failure (reported).
+std::optional<int> openProgramTasks(Scheduler& scheduler, const SetupSystem& system,
+                                    ComPointer<ITaskFolder>& folder, ListedTasks& listed) {
   if (const std::optional<std::string> failure = scheduler.connect(system))
     return fail(kSetupSystemFailure, *failure);
-  ComPointer<ITaskFolder> folder;
   const HRESULT result = scheduler.openFolder(false, folder);
   if (isNotFound(result)) {
     print(taskListing({}, std::nullopt));
@@ -314,9 +316,18 @@ int listTasks(const SetupSystem& system) {
   if (FAILED(result))
     return fail(kSetupSystemFailure,
                 "cannot open the Task Scheduler folder: " + hresultText(result));
-  const ListedTasks listed = tasksOf(folder.get());
+  listed = tasksOf(folder.get());
   if (listed.failure)
     return fail(kSetupSystemFailure, *listed.failure);
+  return std::nullopt;
+}
+
+int listTasks(const SetupSystem& system) {
+  Scheduler scheduler;
+  ComPointer<ITaskFolder> folder;
+  ListedTasks listed;
+  if (const std::optional<int> exit = openProgramTasks(scheduler, system, folder, listed))
+    return *exit;
   std::vector<RegisteredTask> tasks;
   for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
     RegisteredTask read;
@@ -380,20 +391,10 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
 
 int removeAllTasks(const SetupSystem& system) {
   Scheduler scheduler;
-  if (const std::optional<std::string> failure = scheduler.connect(system))
-    return fail(kSetupSystemFailure, *failure);
   ComPointer<ITaskFolder> folder;
-  HRESULT result = scheduler.openFolder(false, folder);
-  if (isNotFound(result)) {
-    print(taskListing({}, std::nullopt));
-    return kSetupDone;
-  }
-  if (FAILED(result))
-    return fail(kSetupSystemFailure,
-                "cannot open the Task Scheduler folder: " + hresultText(result));
-  const ListedTasks listed = tasksOf(folder.get());
-  if (listed.failure)
-    return fail(kSetupSystemFailure, *listed.failure);
+  ListedTasks listed;
+  if (const std::optional<int> exit = openProgramTasks(scheduler, system, folder, listed))
+    return *exit;
   for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
     Bstr name;
     if (FAILED(task->get_Name(name.out())))
@@ -406,7 +407,7 @@ int removeAllTasks(const SetupSystem& system) {
   folder.reset();
   // An empty folder goes too; one that still holds a task that the listing did not show stays,
   // with the reason.
-  result = scheduler.deleteFolder();
+  const HRESULT result = scheduler.deleteFolder();
   if (FAILED(result) && !isNotFound(result)) {
     return fail(kSetupSystemFailure, "cannot delete the Task Scheduler folder " +
                                          std::string(kTaskFolder) + ": " + hresultText(result));
