@@ -6,7 +6,9 @@ std::string setupUsage() {
   return "usage: scancommit-setup register REPOSITORY [INTERVAL]\n"
          "       scancommit-setup list\n"
          "       scancommit-setup remove REPOSITORY\n"
-         "       scancommit-setup remove --all\n";
+         "       scancommit-setup remove --all\n"
+         "       scancommit-setup stop --all\n"
+         "       scancommit-setup start --all\n";
 }
 
 SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
@@ -25,6 +27,12 @@ SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
   } else if (verb == "remove" && operands == 1 && !arguments[1].empty()) {
     command.verb = SetupVerb::remove;
     command.repository = arguments[1];
+  } else if (verb == "stop" && operands == 1 && arguments[1] == "--all") {
+    command.verb = SetupVerb::stopAll;
+  } else if (verb == "start" && operands == 1 && arguments[1] == "--all") {
+    command.verb = SetupVerb::startAll;
+  } else if (verb == "stop" || verb == "start") {
+    command.failure = Failure{verb + " takes --all alone"};
   } else if (verb == "register" || verb == "list" || verb == "remove") {
     command.failure = Failure{"wrong number of arguments for " + verb};
   } else if (verb.empty()) {

@@ -7,9 +7,12 @@
 //   scancommit-setup list
 //   scancommit-setup remove REPOSITORY
 //   scancommit-setup remove --all
+//   scancommit-setup stop --all
+//   scancommit-setup start --all
 //
 // The verb always comes first, so a repository may bear any name: "register list" sets up the
-// folder "list". Only "--all" after remove is not a repository; .\--all is.
+// folder "list". Only "--all" after remove is not a repository; .\--all is. Stop and start act on
+// every task at once, around replacing the program's files (the installer's upgrade calls them).
 
 #include <optional>
 #include <string>
@@ -19,7 +22,7 @@
 
 namespace scancommit {
 
-enum class SetupVerb { registerTask, list, remove, removeAll };
+enum class SetupVerb { registerTask, list, remove, removeAll, stopAll, startAll };
 
 struct SetupCommand {
   SetupVerb verb = SetupVerb::list;

@@ -13,6 +13,7 @@
 #include <security.h>
 #include <taskschd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <optional>
@@ -23,6 +24,7 @@
 #include "com_win32.h"
 #include "platform.h"
 #include "platform_win32.h"
+#include "program_processes_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "task_arguments.h"
@@ -207,7 +209,7 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)
     return fail(kSetupSystemFailure, "cannot find its own folder: " + systemText(GetLastError()));
-  const std::wstring launcher = *folder + L"\\scancommit-task.exe";
+  const std::wstring launcher = *folder + L"\\" + std::wstring(kLauncherProgram);
   const DWORD launcherAttributes = GetFileAttributesW(launcher.c_str());
   if (launcherAttributes == INVALID_FILE_ATTRIBUTES ||
       (launcherAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
@@ -389,7 +391,8 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   return kSetupDone;
 }
 
-int removeAllTasks(const SetupSystem& system) {
+// Ends and deletes every task of the folder, and the folder.
+int deleteAllTasks(const SetupSystem& system) {
   Scheduler scheduler;
   ComPointer<ITaskFolder> folder;
   ListedTasks listed;
@@ -415,6 +418,93 @@ int removeAllTasks(const SetupSystem& system) {
   return kSetupDone;
 }
 
+// Ends the running instance of every task of the folder through Task Scheduler.
+int endRunningTasks(const SetupSystem& system) {
+  Scheduler scheduler;
+  ComPointer<ITaskFolder> folder;
+  ListedTasks listed;
+  if (const std::optional<int> exit = openProgramTasks(scheduler, system, folder, listed))
+    return *exit;
+  int status = kSetupDone;
+  for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
+    Bstr path;
+    TASK_STATE state = TASK_STATE_UNKNOWN;
+    if (FAILED(task->get_Path(path.out())) || FAILED(task->get_State(&state))) {
+      status = fail(kSetupSystemFailure, "cannot read a listed task");
+      continue;
+    }
+    if (state != TASK_STATE_RUNNING)
+      continue;
+    if (const std::optional<std::string> failure = endIfRunning(task.get()))
+      status = fail(kSetupSystemFailure, path.utf8() + ": " + *failure);
+    else
+      print("Ended the task " + path.utf8() + "\n");
+  }
+  return status;
+}
+
+// Starts every task of the folder that is ready to run: after stop --all, each of them.
+// Running and disabled tasks are left as they are.
+int startReadyTasks(const SetupSystem& system) {
+  Scheduler scheduler;
+  ComPointer<ITaskFolder> folder;
+  ListedTasks listed;
+  if (const std::optional<int> exit = openProgramTasks(scheduler, system, folder, listed))
+    return *exit;
+  int status = kSetupDone;
+  for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
+    Bstr path;
+    TASK_STATE state = TASK_STATE_UNKNOWN;
+    if (FAILED(task->get_Path(path.out())) || FAILED(task->get_State(&state))) {
+      status = fail(kSetupSystemFailure, "cannot read a listed task");
+      continue;
+    }
+    if (state != TASK_STATE_READY)
+      continue;
+    ComPointer<IRunningTask> running;
+    const HRESULT result = task->Run(emptyVariant(), running.out());
+    if (FAILED(result))
+      status = fail(kSetupSystemFailure, path.utf8() + ": cannot start it: " + hresultText(result));
+    else
+      print("Started the task " + path.utf8() + "\n");
+  }
+  return status;
+}
+
+// Ends the launchers that run from the set-up's folder, each between two passes of its committer,
+// before Task Scheduler is asked to end their tasks, which would cut a running Git off.
+int endPrograms() {
+  const std::optional<std::wstring> folder = ownProgramFolder();
+  if (!folder)
+    return fail(kSetupSystemFailure, "cannot find its own folder: " + systemText(GetLastError()));
+  FolderPrograms programs = programsRunningFrom(*folder);
+  int status = kSetupDone;
+  for (const std::string& failure : programs.failures)
+    status = fail(kSetupSystemFailure, failure);
+  const std::vector<std::string> failures = endLaunchers(programs);
+  for (const std::string& failure : failures)
+    status = fail(kSetupSystemFailure, failure);
+  if (!programs.launchers.empty() && failures.empty()) {
+    print("Ended the launchers that ran from " + toUtf8(*folder) +
+          ", with their committers: " + std::to_string(programs.launchers.size()) + "\n");
+  }
+  for (const RunningProgram& other : programs.others) {
+    warn(toUtf8(kCommitterProgram) + " (process " + std::to_string(other.id) + ") runs from " +
+         toUtf8(*folder) + ", started by no task: its files are in use until it ends");
+  }
+  return status;
+}
+
+int removeAllTasks(const SetupSystem& system) {
+  const int ended = endPrograms();
+  return std::max(ended, deleteAllTasks(system));
+}
+
+int stopAllTasks(const SetupSystem& system) {
+  const int ended = endPrograms();
+  return std::max(ended, endRunningTasks(system));
+}
+
 }  // namespace
 
 int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& system) {
@@ -432,6 +522,10 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
       return removeTask(command, system);
     case SetupVerb::removeAll:
       return removeAllTasks(system);
+    case SetupVerb::stopAll:
+      return stopAllTasks(system);
+    case SetupVerb::startAll:
+      return startReadyTasks(system);
   }
   return kSetupRefused;
 }

@@ -54,8 +54,11 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{{"remove", "remove"}, SetupVerb::remove, "remove", std::nullopt},
         SetupCase{{"remove", ".\\--all"}, SetupVerb::remove, ".\\--all", std::nullopt},
         SetupCase{{"remove", "--all"}, SetupVerb::removeAll, "", std::nullopt},
-        SetupCase{{"list"}, SetupVerb::list, "", std::nullopt}, refused({}), refused({"C:\\notes"}),
-        refused({"register"}), refused({"register", ""}),
+        SetupCase{{"list"}, SetupVerb::list, "", std::nullopt},
+        SetupCase{{"stop", "--all"}, SetupVerb::stopAll, "", std::nullopt},
+        SetupCase{{"start", "--all"}, SetupVerb::startAll, "", std::nullopt}, refused({"stop"}),
+        refused({"start", "C:\\notes"}), refused({"stop", "--all", "--all"}), refused({}),
+        refused({"C:\\notes"}), refused({"register"}), refused({"register", ""}),
         refused({"register", "C:\\My", "Notes", "5m"}), refused({"list", "C:\\notes"}),
         refused({"remove"}), refused({"remove", "a", "b"}), refused({"REGISTER", "x"})));
 

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -24,14 +25,18 @@
 
 #include "child_process.h"
 #include "com_win32.h"
+#include "e2e_fixture.h"
 #include "environment.h"
 #include "git_repository.h"
 #include "platform_win32.h"
+#include "processes.h"
 #include "settings.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "temp_dir.h"
 #include "win32_test_support.h"
+#include "windows_command_line.h"
+#include "wine.h"
 
 namespace scancommit::win32::testing {
 namespace {
@@ -133,11 +138,40 @@ class TaskSetup : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
                           FALSE));
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    // Whatever a test starts ends with this job at the latest, when the test ends.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ASSERT_TRUE(SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
+                                        sizeof limits));
   }
 
   void TearDown() override {
+    TerminateJobObject(job_.get(), 1);
     for (const std::string& name : registered_)
       folder_.remove(name);
+  }
+
+  // Starts `program` with the command line `arguments` after its quoted path, as Task Scheduler
+  // starts a task's program: CreateProcessW of the program in the system folder, with this
+  // process's environment. Its process, or an invalid handle (a failure is recorded).
+  UniqueHandle startProgram(const std::wstring& program, const std::wstring& arguments) {
+    std::wstring line = L"\"" + program + L"\" " + arguments;
+    wchar_t systemFolder[MAX_PATH];
+    EXPECT_NE(GetSystemDirectoryW(systemFolder, MAX_PATH), 0u);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, systemFolder, &startup,
+                        &created)) {
+      ADD_FAILURE() << "cannot start " << toUtf8(program) << ": " << systemText(GetLastError());
+      return UniqueHandle();
+    }
+    UniqueHandle process(created.hProcess);
+    const UniqueHandle thread(created.hThread);
+    EXPECT_TRUE(AssignProcessToJobObject(job_.get(), process.get()));
+    EXPECT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+    return process;
   }
 
   FinishedChild setup(const std::vector<std::string>& arguments) {
@@ -162,6 +196,7 @@ class TaskSetup : public ::testing::Test {
   std::wstring launcher_;
   Environment environment_ = Environment::inherited();
   std::vector<std::string> registered_;
+  UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
 };
 
 TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
@@ -319,26 +354,8 @@ TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
   for (const auto& [variable, value] : settings.variables())
     SetEnvironmentVariableW(toWide(variable).c_str(), toWide(value).c_str());
   SetEnvironmentVariableW(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
-  const UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  ASSERT_TRUE(SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
-                                      sizeof limits));
-  const std::wstring program = toWide(action->command);
-  std::wstring line = L"\"" + program + L"\" " + toWide(action->arguments);
-  wchar_t systemFolder[MAX_PATH];
-  ASSERT_NE(GetSystemDirectoryW(systemFolder, MAX_PATH), 0u);
-  STARTUPINFOW startup{};
-  startup.cb = sizeof startup;
-  PROCESS_INFORMATION created{};
-  ASSERT_TRUE(CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
-                             CREATE_SUSPENDED | CREATE_NO_WINDOW, nullptr, systemFolder, &startup,
-                             &created))
-      << systemText(GetLastError());
-  const UniqueHandle process(created.hProcess);
-  const UniqueHandle thread(created.hThread);
-  ASSERT_TRUE(AssignProcessToJobObject(job.get(), process.get()));
-  ASSERT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+  const UniqueHandle process = startProgram(toWide(action->command), toWide(action->arguments));
+  ASSERT_TRUE(process.valid());
 
   // A hang guard: the first pass commits within seconds.
   const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
@@ -347,7 +364,7 @@ TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
     ASSERT_NE(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0) << "the launcher ended";
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  TerminateJobObject(job.get(), 1);
+  TerminateJobObject(job_.get(), 1);
   EXPECT_EQ(repository.head().message, "Update\n");
   // The launcher passed the repository on as the committer uses it.
   const std::wstring log = widePath(temp_, L"local\\scancommit\\" + toWide(name) + L".log");
@@ -364,6 +381,100 @@ INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
                                            ActionCase{L"trailing backslash", L"", L"\\"},
                                            ActionCase{L"device path", L"\\\\?\\", L""}),
                          [](const auto& info) { return std::to_string(info.index); });
+
+// Before the files of a folder are replaced (the installer's upgrade), stop --all ends the
+// launchers that run from its folder with their committers, each between two Gits: the launcher
+// here is in the middle of a commit, whose pre-commit hook takes seconds, and that commit is
+// completed, with no index.lock left. A launcher of another folder and a committer started by hand
+// are not the folder's tasks and go on; the latter is named, since its files stay in use.
+TEST_F(TaskSetup, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  scancommit::testing::GitRepository tasked(temp_.path() / "tasked", settings);
+  scancommit::testing::GitRepository elsewhere(temp_.path() / "elsewhere", settings);
+  scancommit::testing::GitRepository byHand(temp_.path() / "by hand", settings);
+  for (scancommit::testing::GitRepository* repository : {&tasked, &elsewhere, &byHand})
+    repository->init();
+  writeFile(tasked.directory() / "note.txt", "a change\n");
+  std::filesystem::create_directories(tasked.directory() / ".git" / "hooks");
+  scancommit::testing::copyExecutable(scancommit::testing::fakeGitPath(),
+                                      tasked.directory() / ".git" / "hooks" / "pre-commit");
+  const std::wstring hookRecord = widePath(temp_, L"hook.txt");
+  std::list<ScopedVariable> variables;
+  for (const auto& [variable, value] : settings.variables())
+    variables.emplace_back(toWide(variable), toWide(value).c_str());
+  variables.emplace_back(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
+  variables.emplace_back(L"FAKE_GIT_RECORD", hookRecord.c_str());
+  variables.emplace_back(L"FAKE_GIT_NOARGS", L"s:3000");
+
+  // The same programs in another folder.
+  const std::wstring otherBin = widePath(temp_, L"other bin");
+  ASSERT_TRUE(CreateDirectoryW(otherBin.c_str(), nullptr));
+  const std::wstring otherLauncher = otherBin + L"\\scancommit-task.exe";
+  ASSERT_TRUE(CopyFileW(launcher_.c_str(), otherLauncher.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(),
+                        (otherBin + L"\\scancommit.exe").c_str(), FALSE));
+  const auto arguments = [](const scancommit::testing::GitRepository& repository,
+                            const char* interval) {
+    return toWide(windowsCommandLine({toUtf8(repository.directory().wstring()), interval}));
+  };
+  const UniqueHandle launcher = startProgram(launcher_, arguments(tasked, "1s"));
+  const UniqueHandle kept = startProgram(otherLauncher, arguments(elsewhere, "1h"));
+  UniqueHandle committerByHand;
+  {
+    const ScopedVariable root(L"ROOT", byHand.directory().wstring().c_str());
+    const ScopedVariable interval(L"SCAN_INTERVAL", L"1h");
+    const std::wstring committer =
+        launcher_.substr(0, launcher_.rfind(L'\\')) + L"\\scancommit.exe";
+    committerByHand = startProgram(committer, L"");
+  }
+  ASSERT_TRUE(launcher.valid() && kept.valid() && committerByHand.valid());
+
+  // The hook records its start; the commit waits for it.
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (scancommit::testing::readFile(std::filesystem::path(hookRecord)).empty()) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the hook never ran";
+    ASSERT_NE(WaitForSingleObject(launcher.get(), 0), WAIT_OBJECT_0) << "the launcher ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const std::vector<pid_t> committers = scancommit::testing::childrenNamed(
+      static_cast<pid_t>(GetProcessId(launcher.get())), "scancommit.exe");
+  ASSERT_EQ(committers.size(), 1u);
+  const UniqueHandle committer(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(committers[0])));
+  ASSERT_TRUE(committer.valid());
+
+  const FinishedChild stopped = setup({"stop", "--all"});
+  // Wine cannot list the tasks of a folder that another test made (and the launcher was ended
+  // all the same).
+  if (!scancommit::testing::underWine()) {
+    EXPECT_EQ(stopped.status.code, 0) << stopped.error;
+  }
+  const std::string bin = toUtf8(launcher_.substr(0, launcher_.rfind(L'\\')));
+  EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + bin +
+                                ", with their committers: 1\n"),
+            std::string::npos)
+      << stopped.output << stopped.error;
+  EXPECT_NE(stopped.error.find("scancommit-setup: warning: scancommit.exe (process " +
+                               std::to_string(GetProcessId(committerByHand.get())) +
+                               ") runs from " + bin + ", started by no task"),
+            std::string::npos)
+      << stopped.error;
+
+  // stop --all returns once they have ended.
+  EXPECT_EQ(WaitForSingleObject(launcher.get(), 0), WAIT_OBJECT_0) << "the launcher runs";
+  EXPECT_EQ(WaitForSingleObject(committer.get(), 0), WAIT_OBJECT_0) << "its committer runs";
+  DWORD exitCode = 0;
+  EXPECT_TRUE(GetExitCodeProcess(launcher.get(), &exitCode));
+  EXPECT_EQ(exitCode, static_cast<DWORD>(SCHED_S_TASK_TERMINATED));
+  EXPECT_EQ(tasked.commitCount(), 2u) << "the commit was cut off";
+  EXPECT_FALSE(std::filesystem::exists(tasked.directory() / ".git" / "index.lock"));
+  EXPECT_EQ(WaitForSingleObject(kept.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the other folder's launcher was ended";
+  EXPECT_EQ(WaitForSingleObject(committerByHand.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the committer started by hand was ended";
+}
 
 }  // namespace
 }  // namespace scancommit::win32::testing

@@ -1,0 +1,235 @@
+// The programs that run from a folder (see program_processes_win32.h).
+
+#include "program_processes_win32.h"
+
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scancommit::win32 {
+
+namespace {
+
+// How long ending the launchers may take: a Git that a committer runs gets this long to end
+// before its launcher is ended all the same, and the launchers and committers as long to end once
+// told to. It only keeps a Git or a process that never ends from holding up an upgrade for good.
+constexpr std::chrono::milliseconds kEndWait{30000};
+
+bool samePath(std::wstring_view left, std::wstring_view right) {
+  // Windows compares file names without regard to case, in every script.
+  return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
+                              static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+
+// The full path of the process's executable; nullopt when it cannot be read.
+std::optional<std::wstring> imagePath(HANDLE process) {
+  std::vector<wchar_t> buffer(32768);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  if (!QueryFullProcessImageNameW(process, 0, buffer.data(), &size))
+    return std::nullopt;
+  return std::wstring(buffer.data(), size);
+}
+
+std::string described(std::wstring_view program, DWORD id) {
+  return toUtf8(program) + " (process " + std::to_string(id) + ")";
+}
+
+// Holds every thread of a process still for as long as it lives, and lets them go on after.
+class HeldThreads {
+ public:
+  explicit HeldThreads(DWORD process) {
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot.valid())
+      return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+         more = Thread32Next(snapshot.get(), &entry)) {
+      if (entry.th32OwnerProcessID != process)
+        continue;
+      UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
+      if (thread.valid() && SuspendThread(thread.get()) != static_cast<DWORD>(-1))
+        held_.push_back(std::move(thread));
+    }
+  }
+  HeldThreads(const HeldThreads&) = delete;
+  HeldThreads& operator=(const HeldThreads&) = delete;
+  HeldThreads(HeldThreads&&) = default;
+  HeldThreads& operator=(HeldThreads&&) = delete;
+  ~HeldThreads() {
+    for (const UniqueHandle& thread : held_)
+      ResumeThread(thread.get());
+  }
+
+ private:
+  std::vector<UniqueHandle> held_;
+};
+
+// The children of `parent` that still run: processes that name it as their parent and were
+// created after it (an older one named an earlier process that had the same id). Its console's
+// host, which lives as long as it does, is not one of them.
+std::vector<UniqueHandle> runningChildren(const RunningProgram& parent) {
+  std::vector<UniqueHandle> children;
+  const ULONGLONG parentCreated = creationTime(parent.process.get());
+  for (const ProcessEntry& entry : runningProcesses()) {
+    if (entry.parent != parent.id || samePath(entry.program, L"conhost.exe"))
+      continue;
+    UniqueHandle child(
+        OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, entry.id));
+    if (child.valid() && creationTime(child.get()) >= parentCreated &&
+        WaitForSingleObject(child.get(), 0) == WAIT_TIMEOUT)
+      children.push_back(std::move(child));
+  }
+  return children;
+}
+
+DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+      deadline - std::chrono::steady_clock::now());
+  return static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0));
+}
+
+// Ends `launcher` at a moment when none of `committers` runs a Git, or at `deadline` all the same
+// (said in `failures`).
+void endBetweenPasses(const RunningProgram& launcher,
+                      const std::vector<const RunningProgram*>& committers,
+                      std::chrono::steady_clock::time_point deadline,
+                      std::vector<std::string>& failures) {
+  for (;;) {
+    // Held still, a committer starts no Git between the look at its children and the end.
+    std::vector<HeldThreads> held;
+    std::vector<UniqueHandle> gits;
+    for (const RunningProgram* committer : committers) {
+      held.emplace_back(committer->id);
+      for (UniqueHandle& git : runningChildren(*committer))
+        gits.push_back(std::move(git));
+    }
+    if (gits.empty() || millisecondsUntil(deadline) == 0) {
+      if (!gits.empty()) {
+        failures.push_back("ended " + described(kLauncherProgram, launcher.id) +
+                           " while its committer's Git still ran: a lock it held may be left");
+      }
+      if (!TerminateProcess(launcher.process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED))) {
+        const DWORD error = GetLastError();
+        // A launcher that ended meanwhile (Task Scheduler's own stop) refuses to be ended.
+        if (WaitForSingleObject(launcher.process.get(), 0) != WAIT_OBJECT_0) {
+          failures.push_back("cannot end " + described(kLauncherProgram, launcher.id) + ": " +
+                             systemText(error));
+          return;
+        }
+      }
+      // The launcher's end ends its job a moment later: until then the committers stay held, so
+      // that none of them starts a Git in between.
+      for (const RunningProgram* committer : committers)
+        WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
+      return;
+    }
+    held.clear();
+    // The pass goes on; its Git ends in its own time. (A wait that fails is tried again.)
+    std::vector<HANDLE> handles;
+    for (const UniqueHandle& git : gits)
+      handles.push_back(git.get());
+    WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), 64)),
+                           handles.data(), TRUE, millisecondsUntil(deadline));
+  }
+}
+
+}  // namespace
+
+std::vector<ProcessEntry> runningProcesses() {
+  std::vector<ProcessEntry> processes;
+  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+  if (!snapshot.valid())
+    return processes;
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
+       more = Process32NextW(snapshot.get(), &entry)) {
+    processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
+  }
+  return processes;
+}
+
+ULONGLONG creationTime(HANDLE process) {
+  FILETIME created{};
+  FILETIME exited{};
+  FILETIME kernel{};
+  FILETIME user{};
+  if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
+    return 0;
+  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+}
+
+FolderPrograms programsRunningFrom(const std::wstring& folder) {
+  FolderPrograms programs;
+  const std::vector<ProcessEntry> processes = runningProcesses();
+  if (processes.empty()) {
+    programs.failures.push_back("cannot list the running programs: " + systemText(GetLastError()));
+    return programs;
+  }
+  const std::wstring launcherPath = folder + L"\\" + std::wstring(kLauncherProgram);
+  const std::wstring committerPath = folder + L"\\" + std::wstring(kCommitterProgram);
+  std::vector<RunningProgram> committers;
+  for (const ProcessEntry& entry : processes) {
+    const bool launcher = samePath(entry.program, kLauncherProgram);
+    if (!launcher && !samePath(entry.program, kCommitterProgram))
+      continue;
+    // Another user's process cannot be opened, and one that has ended since the list was made
+    // is gone: neither is this user's to end.
+    UniqueHandle process(OpenProcess(
+        PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.id));
+    if (!process.valid())
+      continue;
+    const std::optional<std::wstring> image = imagePath(process.get());
+    if (!image || !samePath(*image, launcher ? launcherPath : committerPath))
+      continue;
+    RunningProgram found{entry.id, entry.parent, std::move(process)};
+    (launcher ? programs.launchers : committers).push_back(std::move(found));
+  }
+  // The launchers are held open, so a committer created after a launcher that names it as its
+  // parent is that launcher's.
+  for (RunningProgram& committer : committers) {
+    const ULONGLONG created = creationTime(committer.process.get());
+    const bool started = std::any_of(
+        programs.launchers.begin(), programs.launchers.end(), [&](const RunningProgram& launcher) {
+          return launcher.id == committer.parent && creationTime(launcher.process.get()) <= created;
+        });
+    (started ? programs.committers : programs.others).push_back(std::move(committer));
+  }
+  return programs;
+}
+
+std::vector<std::string> endLaunchers(FolderPrograms& programs) {
+  std::vector<std::string> failures;
+  const auto deadline = std::chrono::steady_clock::now() + kEndWait;
+  for (const RunningProgram& launcher : programs.launchers) {
+    std::vector<const RunningProgram*> committers;
+    for (const RunningProgram& committer : programs.committers) {
+      if (committer.parent == launcher.id)
+        committers.push_back(&committer);
+    }
+    endBetweenPasses(launcher, committers, deadline, failures);
+  }
+  const auto awaitEnd = [&](const RunningProgram& program, std::wstring_view name) {
+    const DWORD result = WaitForSingleObject(program.process.get(),
+                                             std::max<DWORD>(millisecondsUntil(deadline), 1000));
+    if (result == WAIT_TIMEOUT) {
+      failures.push_back(described(name, program.id) + " still runs after being ended");
+    } else if (result != WAIT_OBJECT_0) {
+      failures.push_back("cannot wait for " + described(name, program.id) + ": " +
+                         systemText(GetLastError()));
+    }
+  };
+  for (const RunningProgram& launcher : programs.launchers)
+    awaitEnd(launcher, kLauncherProgram);
+  for (const RunningProgram& committer : programs.committers)
+    awaitEnd(committer, kCommitterProgram);
+  return failures;
+}
+
+}  // namespace scancommit::win32

@@ -1,0 +1,59 @@
+#pragma once
+
+// The launchers (scancommit-task.exe) and committers (scancommit.exe) that run from one folder,
+// found by the paths of their executables, so that the set-up can end them before that folder's
+// files are replaced or removed: Windows keeps a running program's file, and its installer would
+// otherwise leave it for a restart of the system. Win32 only.
+
+#include <windows.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform_win32.h"
+
+namespace scancommit::win32 {
+
+// The file names of the programs, as they stand in the folder.
+inline constexpr std::wstring_view kLauncherProgram = L"scancommit-task.exe";
+inline constexpr std::wstring_view kCommitterProgram = L"scancommit.exe";
+
+// One entry of the system's list of processes.
+struct ProcessEntry {
+  DWORD id = 0;
+  DWORD parent = 0;      // the id its parent had; the system gives it anew once the parent ended
+  std::wstring program;  // the file name of its executable
+};
+
+// The processes that run now; empty with the last error set when they cannot be listed.
+std::vector<ProcessEntry> runningProcesses();
+
+// When `process` was created, as a FILETIME's count; 0 when that cannot be read.
+ULONGLONG creationTime(HANDLE process);
+
+struct RunningProgram {
+  DWORD id = 0;
+  DWORD parent = 0;
+  UniqueHandle process;  // held from the moment it is found, so its id cannot name another
+};
+
+// What runs from the folder at one moment.
+struct FolderPrograms {
+  std::vector<RunningProgram> launchers;
+  std::vector<RunningProgram> committers;  // started by one of those launchers
+  std::vector<RunningProgram> others;      // committers that no launcher of the folder started
+  std::vector<std::string> failures;       // what could not be looked at
+};
+
+// The programs that run from `folder` now, as far as this process may look at them (its user's).
+FolderPrograms programsRunningFrom(const std::wstring& folder);
+
+// Ends each launcher as Task Scheduler ends a task (its exit code says "ended by a user"); the
+// launcher's job then ends its committer. A launcher is ended while its committer, held still,
+// runs no Git, so that no Git is cut off while it holds the repository's index.lock, which would
+// make every later pass fail. Waits until the launchers and their committers have ended. Returns
+// what could not be done, one text each.
+std::vector<std::string> endLaunchers(FolderPrograms& programs);
+
+}  // namespace scancommit::win32
