@@ -131,9 +131,9 @@ void endBetweenPasses(const RunningProgram& launcher,
     }
     held.clear();
     // The pass goes on; its Git ends in its own time. (A wait that fails is tried again.)
-    std::vector<HANDLE> handles;
-    for (const UniqueHandle& git : gits)
-      handles.push_back(git.get());
+    std::vector<HANDLE> handles(gits.size());
+    std::transform(gits.begin(), gits.end(), handles.begin(),
+                   [](const UniqueHandle& git) { return git.get(); });
     WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), 64)),
                            handles.data(), TRUE, millisecondsUntil(deadline));
   }

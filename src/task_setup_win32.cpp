@@ -16,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -418,8 +419,10 @@ int deleteAllTasks(const SetupSystem& system) {
   return kSetupDone;
 }
 
-// Ends the running instance of every task of the folder through Task Scheduler.
-int endRunningTasks(const SetupSystem& system) {
+// Does `act` to every task of the folder that is in `state`: a failure text, or nullopt when
+// done, for each. What it did is printed as `done` and the task's path.
+int actOnTasksIn(TASK_STATE state, const SetupSystem& system, const std::string& done,
+                 const std::function<std::optional<std::string>(IRegisteredTask*)>& act) {
   Scheduler scheduler;
   ComPointer<ITaskFolder> folder;
   ListedTasks listed;
@@ -428,47 +431,37 @@ int endRunningTasks(const SetupSystem& system) {
   int status = kSetupDone;
   for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
     Bstr path;
-    TASK_STATE state = TASK_STATE_UNKNOWN;
-    if (FAILED(task->get_Path(path.out())) || FAILED(task->get_State(&state))) {
+    TASK_STATE current = TASK_STATE_UNKNOWN;
+    if (FAILED(task->get_Path(path.out())) || FAILED(task->get_State(&current))) {
       status = fail(kSetupSystemFailure, "cannot read a listed task");
       continue;
     }
-    if (state != TASK_STATE_RUNNING)
+    if (current != state)
       continue;
-    if (const std::optional<std::string> failure = endIfRunning(task.get()))
+    if (const std::optional<std::string> failure = act(task.get()))
       status = fail(kSetupSystemFailure, path.utf8() + ": " + *failure);
     else
-      print("Ended the task " + path.utf8() + "\n");
+      print(done + " " + path.utf8() + "\n");
   }
   return status;
+}
+
+// Ends the running instance of every task of the folder through Task Scheduler.
+int endRunningTasks(const SetupSystem& system) {
+  return actOnTasksIn(TASK_STATE_RUNNING, system, "Ended the task", endIfRunning);
 }
 
 // Starts every task of the folder that is ready to run: after stop --all, each of them.
 // Running and disabled tasks are left as they are.
 int startReadyTasks(const SetupSystem& system) {
-  Scheduler scheduler;
-  ComPointer<ITaskFolder> folder;
-  ListedTasks listed;
-  if (const std::optional<int> exit = openProgramTasks(scheduler, system, folder, listed))
-    return *exit;
-  int status = kSetupDone;
-  for (const ComPointer<IRegisteredTask>& task : listed.tasks) {
-    Bstr path;
-    TASK_STATE state = TASK_STATE_UNKNOWN;
-    if (FAILED(task->get_Path(path.out())) || FAILED(task->get_State(&state))) {
-      status = fail(kSetupSystemFailure, "cannot read a listed task");
-      continue;
-    }
-    if (state != TASK_STATE_READY)
-      continue;
-    ComPointer<IRunningTask> running;
-    const HRESULT result = task->Run(emptyVariant(), running.out());
-    if (FAILED(result))
-      status = fail(kSetupSystemFailure, path.utf8() + ": cannot start it: " + hresultText(result));
-    else
-      print("Started the task " + path.utf8() + "\n");
-  }
-  return status;
+  return actOnTasksIn(TASK_STATE_READY, system, "Started the task",
+                      [](IRegisteredTask* task) -> std::optional<std::string> {
+                        ComPointer<IRunningTask> running;
+                        const HRESULT result = task->Run(emptyVariant(), running.out());
+                        if (FAILED(result))
+                          return "cannot start it: " + hresultText(result);
+                        return std::nullopt;
+                      });
 }
 
 // Ends the launchers that run from the set-up's folder, each between two passes of its committer,

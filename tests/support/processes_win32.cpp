@@ -1,11 +1,10 @@
 // The processes as a snapshot of the system lists them.
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 #include "platform_win32.h"
 #include "processes.h"
+#include "program_processes_win32.h"
 
 namespace scancommit::testing {
 namespace {
@@ -18,27 +17,17 @@ struct Child {
 // When the process was created; 0 when it cannot be asked.
 ULONGLONG creationTime(DWORD pid) {
   const win32::UniqueHandle process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, pid));
-  FILETIME created{}, exited{}, kernel{}, user{};
-  if (!process.valid() || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
-    return 0;
-  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
+  return process.valid() ? win32::creationTime(process.get()) : 0;
 }
 
 // A process names its parent by id, which the system gives to a new process once the parent has
 // ended (Wine soon): a process older than `parent` was the child of an earlier one.
 std::vector<Child> listChildren(pid_t parent) {
   std::vector<Child> children;
-  const win32::UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid())
-    return children;
   const ULONGLONG parentCreated = creationTime(static_cast<DWORD>(parent));
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = ::Process32FirstW(snapshot.get(), &entry); more;
-       more = ::Process32NextW(snapshot.get(), &entry)) {
-    if (entry.th32ParentProcessID == static_cast<DWORD>(parent) &&
-        creationTime(entry.th32ProcessID) >= parentCreated)
-      children.push_back({static_cast<pid_t>(entry.th32ProcessID), entry.szExeFile});
+  for (const win32::ProcessEntry& entry : win32::runningProcesses()) {
+    if (entry.parent == static_cast<DWORD>(parent) && creationTime(entry.id) >= parentCreated)
+      children.push_back({static_cast<pid_t>(entry.id), entry.program});
   }
   return children;
 }
