@@ -297,7 +297,9 @@ TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
        {std::vector<std::string>{"register", repository, "5m"},
         {"list"},
         {"remove", repository},
-        {"remove", "--all"}}) {
+        {"remove", "--all"},
+        {"stop", "--all"},
+        {"start", "--all"}}) {
     const FinishedChild failed = setup(arguments);
     EXPECT_EQ(failed.status.code, 1) << arguments[0];
     EXPECT_EQ(failed.error.rfind("scancommit-setup: cannot reach Task Scheduler: ", 0), 0u)
