@@ -39,37 +39,6 @@ std::string described(std::wstring_view program, DWORD id) {
   return toUtf8(program) + " (process " + std::to_string(id) + ")";
 }
 
-// Holds every thread of a process still for as long as it lives, and lets them go on after.
-class HeldThreads {
- public:
-  explicit HeldThreads(DWORD process) {
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot.valid())
-      return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more;
-         more = Thread32Next(snapshot.get(), &entry)) {
-      if (entry.th32OwnerProcessID != process)
-        continue;
-      UniqueHandle thread(OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID));
-      if (thread.valid() && SuspendThread(thread.get()) != static_cast<DWORD>(-1))
-        held_.push_back(std::move(thread));
-    }
-  }
-  HeldThreads(const HeldThreads&) = delete;
-  HeldThreads& operator=(const HeldThreads&) = delete;
-  HeldThreads(HeldThreads&&) = default;
-  HeldThreads& operator=(HeldThreads&&) = delete;
-  ~HeldThreads() {
-    for (const UniqueHandle& thread : held_)
-      ResumeThread(thread.get());
-  }
-
- private:
-  std::vector<UniqueHandle> held_;
-};
-
 // The children of `parent` that still run: processes that name it as their parent and were
 // created after it (an older one named an earlier process that had the same id). Its console's
 // host, which lives as long as it does, is not one of them.
@@ -140,6 +109,48 @@ void endBetweenPasses(const RunningProgram& launcher,
 }
 
 }  // namespace
+
+HeldThreads::HeldThreads(DWORD process) {
+  for (bool found = true; found;) {
+    found = false;
+    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
+    if (!snapshot.valid())
+      return;
+    THREADENTRY32 entry{};
+    entry.dwSize = sizeof entry;
+    for (BOOL more = Thread32First(snapshot.get(), &entry); more;
+         more = Thread32Next(snapshot.get(), &entry)) {
+      if (entry.th32OwnerProcessID != process ||
+          std::find(ids_.begin(), ids_.end(), entry.th32ThreadID) != ids_.end()) {
+        continue;
+      }
+      UniqueHandle thread(
+          OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID));
+      if (!thread.valid() || SuspendThread(thread.get()) == static_cast<DWORD>(-1))
+        continue;  // ended meanwhile
+      // A suspension takes effect asynchronously; reading the thread's context waits for it.
+      CONTEXT context{};
+      context.ContextFlags = CONTEXT_CONTROL;
+      GetThreadContext(thread.get(), &context);
+      ids_.push_back(entry.th32ThreadID);
+      held_.push_back(std::move(thread));
+      found = true;
+    }
+  }
+}
+
+HeldThreads::~HeldThreads() {
+  release();
+}
+
+bool HeldThreads::release() {
+  bool resumed = !held_.empty();
+  for (const UniqueHandle& thread : held_)
+    resumed = ResumeThread(thread.get()) != static_cast<DWORD>(-1) && resumed;
+  held_.clear();
+  ids_.clear();
+  return resumed;
+}
 
 std::vector<ProcessEntry> runningProcesses() {
   std::vector<ProcessEntry> processes;

@@ -3,7 +3,8 @@
 // The launchers (scancommit-task.exe) and committers (scancommit.exe) that run from one folder,
 // found by the paths of their executables, so that the set-up can end them before that folder's
 // files are replaced or removed: Windows keeps a running program's file, and its installer would
-// otherwise leave it for a restart of the system. Win32 only.
+// otherwise leave it for a restart of the system. With the process helpers that this needs, which
+// the tests share. Win32 only.
 
 #include <windows.h>
 
@@ -31,6 +32,27 @@ std::vector<ProcessEntry> runningProcesses();
 
 // When `process` was created, as a FILETIME's count; 0 when that cannot be read.
 ULONGLONG creationTime(HANDLE process);
+
+// Every thread of a process held still (suspended) until release() or the end of its life. A
+// thread may start another until it is itself held, so the threads are listed again until the
+// list holds none that is not.
+class HeldThreads {
+ public:
+  explicit HeldThreads(DWORD process);
+  HeldThreads(const HeldThreads&) = delete;
+  HeldThreads& operator=(const HeldThreads&) = delete;
+  HeldThreads(HeldThreads&&) = default;
+  HeldThreads& operator=(HeldThreads&&) = delete;
+  ~HeldThreads();
+
+  bool holdsAny() const { return !held_.empty(); }
+  // Lets every held thread go on; false when none was held or one could not be resumed.
+  bool release();
+
+ private:
+  std::vector<UniqueHandle> held_;
+  std::vector<DWORD> ids_;
+};
 
 struct RunningProgram {
   DWORD id = 0;

@@ -3,17 +3,17 @@
 // (anonymous pipes cannot be waited on with a timeout).
 
 #include <windows.h>
-// After windows.h, which it needs.
-#include <tlhelp32.h>
 
 #include <algorithm>
 #include <condition_variable>
 #include <mutex>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 
 #include "child_process.h"
 #include "platform_win32.h"
+#include "program_processes_win32.h"
 #include "rescue_log.h"
 #include "wine.h"
 
@@ -265,52 +265,17 @@ class Win32Child final : public ChildProcess {
 
   bool sendSignal(int) override { return false; }
 
-  // Suspends every thread of the child. A thread may start another until it is itself
-  // suspended, so the threads are listed again until the list holds none that is not.
   bool suspend() override {
     if (poll()) {
       return false;
     }
-    const DWORD processId = ::GetProcessId(process_.get());
-    for (bool found = true; found;) {
-      found = false;
-      UniqueHandle snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-      if (!snapshot.valid()) {
-        return false;
-      }
-      THREADENTRY32 entry{};
-      entry.dwSize = sizeof entry;
-      for (BOOL more = ::Thread32First(snapshot.get(), &entry); more;
-           more = ::Thread32Next(snapshot.get(), &entry)) {
-        if (entry.th32OwnerProcessID != processId ||
-            std::find(suspendedIds_.begin(), suspendedIds_.end(), entry.th32ThreadID) !=
-                suspendedIds_.end()) {
-          continue;
-        }
-        UniqueHandle thread(
-            ::OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID));
-        if (!thread.valid() || ::SuspendThread(thread.get()) == static_cast<DWORD>(-1)) {
-          continue;  // ended meanwhile
-        }
-        // A suspension takes effect asynchronously; reading the thread's context waits for it.
-        CONTEXT context{};
-        context.ContextFlags = CONTEXT_CONTROL;
-        ::GetThreadContext(thread.get(), &context);
-        suspendedIds_.push_back(entry.th32ThreadID);
-        suspended_.push_back(std::move(thread));
-        found = true;
-      }
-    }
-    return !suspended_.empty();
+    held_.emplace(::GetProcessId(process_.get()));
+    return held_->holdsAny();
   }
 
   bool resume() override {
-    bool resumed = !suspended_.empty();
-    for (const UniqueHandle& thread : suspended_) {
-      resumed = ::ResumeThread(thread.get()) != static_cast<DWORD>(-1) && resumed;
-    }
-    suspended_.clear();
-    suspendedIds_.clear();
+    const bool resumed = held_ && held_->release();
+    held_.reset();
     return resumed;
   }
 
@@ -343,8 +308,7 @@ class Win32Child final : public ChildProcess {
 
   UniqueHandle job_;
   UniqueHandle process_;
-  std::vector<UniqueHandle> suspended_;  // the child's threads while suspended
-  std::vector<DWORD> suspendedIds_;
+  std::optional<win32::HeldThreads> held_;  // the child's threads while suspended
   // The write end of an input pipe: closed with this object, after the child has been ended.
   UniqueHandle inWrite_;
   Stream out_, err_;
