@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace scancommit::win32 {
@@ -19,21 +20,6 @@ namespace {
 // before its launcher is ended all the same, and the launchers and committers as long to end once
 // told to. It only keeps a Git or a process that never ends from holding up an upgrade for good.
 constexpr std::chrono::milliseconds kEndWait{30000};
-
-bool samePath(std::wstring_view left, std::wstring_view right) {
-  // Windows compares file names without regard to case, in every script.
-  return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
-                              static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
-}
-
-// The full path of the process's executable; nullopt when it cannot be read.
-std::optional<std::wstring> imagePath(HANDLE process) {
-  std::vector<wchar_t> buffer(32768);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  if (!QueryFullProcessImageNameW(process, 0, buffer.data(), &size))
-    return std::nullopt;
-  return std::wstring(buffer.data(), size);
-}
 
 std::string described(std::wstring_view program, DWORD id) {
   return toUtf8(program) + " (process " + std::to_string(id) + ")";
@@ -64,8 +50,8 @@ DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 // Ends `launcher` at a moment when none of `committers` runs a Git, or at `deadline` all the same
-// (said in `failures`).
-void endBetweenPasses(const RunningProgram& launcher,
+// (said in `failures`); false when it could not be ended (said too).
+bool endBetweenPasses(const RunningProgram& launcher,
                       const std::vector<const RunningProgram*>& committers,
                       std::chrono::steady_clock::time_point deadline,
                       std::vector<std::string>& failures) {
@@ -89,14 +75,14 @@ void endBetweenPasses(const RunningProgram& launcher,
         if (WaitForSingleObject(launcher.process.get(), 0) != WAIT_OBJECT_0) {
           failures.push_back("cannot end " + described(kLauncherProgram, launcher.id) + ": " +
                              systemText(error));
-          return;
+          return false;
         }
       }
       // The launcher's end ends its job a moment later: until then the committers stay held, so
       // that none of them starts a Git in between.
       for (const RunningProgram* committer : committers)
         WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
-      return;
+      return true;
     }
     held.clear();
     // The pass goes on; its Git ends in its own time. (A wait that fails is tried again.)
@@ -109,6 +95,19 @@ void endBetweenPasses(const RunningProgram& launcher,
 }
 
 }  // namespace
+
+bool samePath(std::wstring_view left, std::wstring_view right) {
+  return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
+                              static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
+}
+
+std::optional<std::wstring> imagePath(HANDLE process) {
+  std::vector<wchar_t> buffer(32768);
+  DWORD size = static_cast<DWORD>(buffer.size());
+  if (!QueryFullProcessImageNameW(process, 0, buffer.data(), &size))
+    return std::nullopt;
+  return std::wstring(buffer.data(), size);
+}
 
 HeldThreads::HeldThreads(DWORD process) {
   for (bool found = true; found;) {
@@ -218,14 +217,6 @@ FolderPrograms programsRunningFrom(const std::wstring& folder) {
 std::vector<std::string> endLaunchers(FolderPrograms& programs) {
   std::vector<std::string> failures;
   const auto deadline = std::chrono::steady_clock::now() + kEndWait;
-  for (const RunningProgram& launcher : programs.launchers) {
-    std::vector<const RunningProgram*> committers;
-    for (const RunningProgram& committer : programs.committers) {
-      if (committer.parent == launcher.id)
-        committers.push_back(&committer);
-    }
-    endBetweenPasses(launcher, committers, deadline, failures);
-  }
   const auto awaitEnd = [&](const RunningProgram& program, std::wstring_view name) {
     const DWORD result = WaitForSingleObject(program.process.get(),
                                              std::max<DWORD>(millisecondsUntil(deadline), 1000));
@@ -236,10 +227,22 @@ std::vector<std::string> endLaunchers(FolderPrograms& programs) {
                          systemText(GetLastError()));
     }
   };
-  for (const RunningProgram& launcher : programs.launchers)
-    awaitEnd(launcher, kLauncherProgram);
-  for (const RunningProgram& committer : programs.committers)
-    awaitEnd(committer, kCommitterProgram);
+  // Each launcher that was ended, and its committers, are awaited once all have been ended.
+  std::vector<std::pair<const RunningProgram*, std::vector<const RunningProgram*>>> ended;
+  for (const RunningProgram& launcher : programs.launchers) {
+    std::vector<const RunningProgram*> committers;
+    for (const RunningProgram& committer : programs.committers) {
+      if (committer.parent == launcher.id)
+        committers.push_back(&committer);
+    }
+    if (endBetweenPasses(launcher, committers, deadline, failures))
+      ended.emplace_back(&launcher, std::move(committers));
+  }
+  for (const auto& [launcher, committers] : ended) {
+    awaitEnd(*launcher, kLauncherProgram);
+    for (const RunningProgram* committer : committers)
+      awaitEnd(*committer, kCommitterProgram);
+  }
   return failures;
 }
 

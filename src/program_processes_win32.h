@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +30,13 @@ struct ProcessEntry {
 
 // The processes that run now; empty with the last error set when they cannot be listed.
 std::vector<ProcessEntry> runningProcesses();
+
+// The full path of the process's executable; nullopt when it cannot be read.
+std::optional<std::wstring> imagePath(HANDLE process);
+
+// Whether two paths, or path prefixes, name the same file as Windows compares names: without
+// regard to case, in every script.
+bool samePath(std::wstring_view left, std::wstring_view right);
 
 // When `process` was created, as a FILETIME's count; 0 when that cannot be read.
 ULONGLONG creationTime(HANDLE process);

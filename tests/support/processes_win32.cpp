@@ -2,6 +2,10 @@
 
 #include <windows.h>
 
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "platform_win32.h"
 #include "processes.h"
 #include "program_processes_win32.h"
@@ -38,16 +42,15 @@ std::vector<Child> listChildren(pid_t parent) {
 bool isSystemProgram(pid_t pid) {
   const win32::UniqueHandle process(
       ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(pid)));
-  wchar_t path[MAX_PATH * 4];
-  DWORD size = MAX_PATH * 4;
   wchar_t windows[MAX_PATH];
   const UINT windowsSize = ::GetWindowsDirectoryW(windows, MAX_PATH);
-  if (!process.valid() || !::QueryFullProcessImageNameW(process.get(), 0, path, &size) ||
-      windowsSize == 0 || windowsSize >= MAX_PATH || size <= windowsSize)
+  if (!process.valid() || windowsSize == 0 || windowsSize >= MAX_PATH)
     return false;
-  return ::CompareStringOrdinal(path, static_cast<int>(windowsSize), windows,
-                                static_cast<int>(windowsSize), TRUE) == CSTR_EQUAL &&
-         (path[windowsSize] == L'\\' || path[windowsSize] == L'/');
+  const std::optional<std::wstring> path = win32::imagePath(process.get());
+  return path && path->size() > windowsSize &&
+         win32::samePath(std::wstring_view(*path).substr(0, windowsSize),
+                         std::wstring_view(windows, windowsSize)) &&
+         ((*path)[windowsSize] == L'\\' || (*path)[windowsSize] == L'/');
 }
 
 }  // namespace

@@ -411,6 +411,7 @@ TEST_F(TaskSetup, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
   variables.emplace_back(L"FAKE_GIT_RECORD", hookRecord.c_str());
   variables.emplace_back(L"FAKE_GIT_NOARGS", L"s:3000");
 
+  const std::wstring bin = launcher_.substr(0, launcher_.rfind(L'\\'));
   // The same programs in another folder.
   const std::wstring otherBin = widePath(temp_, L"other bin");
   ASSERT_TRUE(CreateDirectoryW(otherBin.c_str(), nullptr));
@@ -428,9 +429,7 @@ TEST_F(TaskSetup, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
   {
     const ScopedVariable root(L"ROOT", byHand.directory().wstring().c_str());
     const ScopedVariable interval(L"SCAN_INTERVAL", L"1h");
-    const std::wstring committer =
-        launcher_.substr(0, launcher_.rfind(L'\\')) + L"\\scancommit.exe";
-    committerByHand = startProgram(committer, L"");
+    committerByHand = startProgram(bin + L"\\scancommit.exe", L"");
   }
   ASSERT_TRUE(launcher.valid() && kept.valid() && committerByHand.valid());
 
@@ -453,14 +452,13 @@ TEST_F(TaskSetup, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
   if (!scancommit::testing::underWine()) {
     EXPECT_EQ(stopped.status.code, 0) << stopped.error;
   }
-  const std::string bin = toUtf8(launcher_.substr(0, launcher_.rfind(L'\\')));
-  EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + bin +
+  EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + toUtf8(bin) +
                                 ", with their committers: 1\n"),
             std::string::npos)
       << stopped.output << stopped.error;
   EXPECT_NE(stopped.error.find("scancommit-setup: warning: scancommit.exe (process " +
                                std::to_string(GetProcessId(committerByHand.get())) +
-                               ") runs from " + bin + ", started by no task"),
+                               ") runs from " + toUtf8(bin) + ", started by no task"),
             std::string::npos)
       << stopped.error;
 
