@@ -181,6 +181,19 @@ bool removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool createFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0;
+}
+
 bool startLingeringChild(std::uint64_t milliseconds, const std::string& text) {
   pid_t pid = ::fork();
   if (pid < 0)
