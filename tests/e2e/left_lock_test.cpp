@@ -2,12 +2,16 @@
 // ended by a signal or, on Windows, by a crash, and those older than the system's last boot. The
 // pass removes them, says so, and the next pass commits; a lock that another Git holds stays.
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "e2e_fixture.h"
-#include "pass_commands.h"
+#include "real_git_fixture.h"
 
 namespace scancommit::testing {
 namespace {
@@ -145,6 +149,106 @@ TEST_F(LeftLockTest, AGitThatFailedByItselfLeavesNothingToRemove) {
       << shown(finished.log);
   EXPECT_TRUE(fs::exists(work / ".git/index.lock"));
 }
+
+// The lock files of a real repository, as the log names them.
+std::vector<std::string> lockFiles(const GitRepository& repository) {
+  const std::string git = (repository.directory() / ".git").generic_string();
+  return {git + "/index.lock", git + "/HEAD.lock", git + "/config.lock", git + "/packed-refs.lock",
+          git + "/refs/heads/main.lock"};
+}
+
+// Dates a file to the first day of 2000, long before any boot of the machine running the test.
+void dateToTheYear2000(const fs::path& file) {
+  using namespace std::chrono;
+  const auto age = system_clock::now() - sys_days(year(2000) / January / 1);
+  fs::last_write_time(file, fs::file_time_type::clock::now() - duration_cast<fs::file_time_type::duration>(age));
+}
+
+TEST_F(RealGitTest, LocksOlderThanTheLastBootAreRemovedAndTheFirstPassCommits) {
+  // A power cut in the middle of a pass: the commit's locks are left, dated before the boot.
+  repository.init();
+  writeFile(repository.directory() / "note.txt", "kept\n");
+  const std::vector<std::string> locks = lockFiles(repository);
+  for (const std::string& lock : locks) {
+    writeFile(pathFromUtf8(lock), "");
+    dateToTheYear2000(pathFromUtf8(lock));
+  }
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
+  auto passes = passMessages(finish());
+  ASSERT_GE(passes.size(), 1u);
+  ASSERT_EQ(passes[0].size(), locks.size() + 3) << shown(run().log());
+  for (std::size_t i = 0; i < locks.size(); ++i) {
+    EXPECT_EQ(passes[0][i], "Removed the lock " + locks[i] + ", older than the system's last boot\n");
+    EXPECT_FALSE(fs::exists(pathFromUtf8(locks[i])));
+  }
+  EXPECT_EQ(passes[0][locks.size()], "Changes detected\n");
+  EXPECT_TRUE(passes[0].back().starts_with("Changes committed: [main ")) << passes[0].back();
+  EXPECT_EQ(repository.headFileContent("note.txt"), "kept\n");
+}
+
+TEST_F(RealGitTest, ALockDatedAfterTheBootStaysAndThePassFailsAsBefore) {
+  // Another Git's, as far as the program can tell.
+  repository.init();
+  writeFile(repository.directory() / "note.txt", "kept\n");
+  const fs::path lock = repository.directory() / ".git/refs/heads/main.lock";
+  writeFile(lock, "");
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
+  auto finished = finish();
+  for (const auto& pass : passMessages(finished)) {
+    EXPECT_EQ(pass, (Messages{"Changes detected\n", "Changes added to index: \n",
+                              "Error executing doCommitAll: exit status 128\n"}))
+        << shown(finished.log);
+  }
+  EXPECT_TRUE(fs::exists(lock));
+}
+
+#ifndef _WIN32
+TEST_F(RealGitTest, AFileSavedInPlaceWhileGitReadsItStopsNoPassForGood) {
+  // Git maps a file of more than 32 KiB into memory; an application that saves it in place
+  // (truncates, then writes) while Git reads it makes Git's read fall beyond the file's end, and
+  // Git dies of SIGBUS with its locks taken. Saves of changing length, shorter than the last one
+  // now and then, some 200 a second, make that likely (back to back they keep the status query
+  // dying, which holds no lock when it reads the files).
+  repository.init();
+  const fs::path document = repository.directory() / "document.txt";
+  std::atomic<bool> saving = true;
+  std::atomic<std::uint64_t> saves = 0;
+  const auto save = [&](std::uint64_t number) {
+    std::ofstream out(document, std::ios::binary | std::ios::trunc);
+    out << "save " << number << "\n" << std::string((1 + number % 3) * 256 * 1024, 'x');
+  };
+  std::thread writer([&] {
+    while (saving) {
+      save(++saves);
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+  });
+
+  // Not every such Git holds a lock when it dies (a status query, say, reads the file after it
+  // has written the index): the saves go on until one has left a lock.
+  const std::string removed = "Removed the lock " + lockFiles(repository)[0] + " that the Git of ";
+  start(environment);
+  const bool leftALock = run().waitUntil(
+      [&](std::string_view log) { return log.find(removed) != std::string_view::npos; });
+  saving = false;
+  writer.join();
+  ASSERT_TRUE(leftALock) << "no Git of a pass died with the index locked\n" << shown(run().log());
+  // The last save; within a few passes after it, it is committed.
+  save(saves + 1);
+  const std::size_t passesSoFar = splitPasses(run().log()).passes.size();
+  ASSERT_TRUE(run().waitForPasses(passesSoFar + 3)) << shown(run().log());
+  auto finished = finish();
+
+  EXPECT_EQ(repository.headFileContent("document.txt"), readFile(document));
+  for (const std::string& lock : lockFiles(repository))
+    EXPECT_FALSE(fs::exists(pathFromUtf8(lock))) << lock;
+  EXPECT_EQ(repository.status(), "");
+}
+#endif
 
 }  // namespace
 }  // namespace scancommit::testing
