@@ -160,8 +160,7 @@ std::vector<std::string> lockFiles(const GitRepository& repository) {
 // Dates a file to the first day of 2000, long before any boot of the machine running the test.
 void dateToTheYear2000(const fs::path& file) {
   using namespace std::chrono;
-  const auto age = system_clock::now() - sys_days(year(2000) / January / 1);
-  fs::last_write_time(file, fs::file_time_type::clock::now() - duration_cast<fs::file_time_type::duration>(age));
+  fs::last_write_time(file, file_clock::from_sys(sys_seconds(sys_days(year(2000) / January / 1))));
 }
 
 TEST_F(RealGitTest, LocksOlderThanTheLastBootAreRemovedAndTheFirstPassCommits) {
