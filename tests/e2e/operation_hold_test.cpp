@@ -113,13 +113,18 @@ class OperationHoldTest : public RealGitTest {
     const std::string head = where.check({"rev-parse", "HEAD"});
     const std::string index = where.check({"ls-files", "--stage", "-z"});
     const std::string name = where.localConfig("user.name");
+    const std::string heldEntry = "Error executing doAddAll: " + reason;
     start(environment);
-    ASSERT_TRUE(run().waitForEntries("Error executing doAddAll: " + reason, count))
-        << shown(run().log());
+    // Until the passes were held `count` times, or one was not held at all.
+    ASSERT_TRUE(run().waitUntil([&](std::string_view log) {
+      return countEntries(log, heldEntry) >= count ||
+             countEntries(log, "Changes added to index:") > 0;
+    })) << shown(run().log());
     auto finished = finish();
+    ASSERT_EQ(countEntries(finished.log, "Changes added to index:"), 0u) << shown(finished.log);
     const Messages held = {"Changes detected\n", "Error executing doAddAll: " + reason + "\n"};
     for (const auto& pass : passMessages(finished))
-      EXPECT_EQ(pass, held) << shown(finished.log);
+      ASSERT_EQ(pass, held) << shown(finished.log);
     EXPECT_EQ(where.check({"rev-parse", "HEAD"}), head);
     EXPECT_EQ(where.check({"ls-files", "--stage", "-z"}), index);
     EXPECT_EQ(where.localConfig("user.name"), name) << "a held pass wrote the identity";
