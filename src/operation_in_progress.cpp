@@ -37,7 +37,7 @@ Operation operationInProgress(const std::string& gitDir, FileSystem& files) {
   // The apply backend of rebase and `git am` share their state directory; am marks it as its own.
   if (files.exists(joinPath(gitDir, "rebase-apply"))) {
     return files.exists(joinPath(gitDir, "rebase-apply/applying")) ? Operation::Am
-                                                                    : Operation::Rebase;
+                                                                   : Operation::Rebase;
   }
   if (files.exists(joinPath(gitDir, "rebase-merge"))) {
     return Operation::Rebase;

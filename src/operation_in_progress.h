@@ -16,8 +16,8 @@ namespace scancommit {
 
 enum class Operation {
   None,
-  Rebase,       // either backend, also `git rebase -i` in its todo editor
-  Am,           // `git am`
+  Rebase,  // either backend, also `git rebase -i` in its todo editor
+  Am,      // `git am`
   Bisect,
   CherryPicks,  // several at once (a single one is concluded by a commit like a merge)
   Reverts,

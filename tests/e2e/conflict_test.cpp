@@ -123,9 +123,9 @@ TEST_P(ConflictTest, NothingIsStagedOrCommittedUntilTheUserHasResolvedIt) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(3)) << shown(run().log());
   auto finished = finish();
-  const Messages held =
-      c.heldBy.empty() ? heldBackByConflict(c.firstPath)
-                       : Messages{"Changes detected\n", "Error executing doAddAll: " + c.heldBy + "\n"};
+  const Messages held = c.heldBy.empty() ? heldBackByConflict(c.firstPath)
+                                         : Messages{"Changes detected\n",
+                                                    "Error executing doAddAll: " + c.heldBy + "\n"};
   for (const auto& pass : passMessages(finished))
     EXPECT_EQ(pass, held) << shown(finished.log);
 

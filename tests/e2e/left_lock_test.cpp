@@ -77,7 +77,8 @@ class LeftLockTest : public ProgramTest {
   std::string logged(const std::string& lock) const { return (work / lock).generic_string(); }
 
   std::string removed(const std::string& lock, const std::string& step) const {
-    return "Removed the lock " + logged(lock) + " that the Git of " + step + " left when it ended\n";
+    return "Removed the lock " + logged(lock) + " that the Git of " + step +
+           " left when it ended\n";
   }
 };
 
@@ -90,8 +91,8 @@ TEST_P(LeftByStepTest, TheLocksItsCrashedGitLeftAreRemovedAndTheNextPassCommits)
   auto environment = fakeEnvironment();
   if (c.key != "STATUS")
     environment.set("FAKE_GIT_STATUS", kChanged);
-  environment.set("FAKE_GIT_" + c.key, (c.key == "STATUS" ? kChanged + "|" : "") +
-                                           crashingOnce(locks));
+  environment.set("FAKE_GIT_" + c.key,
+                  (c.key == "STATUS" ? kChanged + "|" : "") + crashingOnce(locks));
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForPasses(2)) << shown(program.log());
   auto finished = finish();
@@ -104,8 +105,8 @@ TEST_P(LeftByStepTest, TheLocksItsCrashedGitLeftAreRemovedAndTheNextPassCommits)
     expected.push_back(removed(lock, c.step));
   expected.insert(expected.end(), c.after.begin(), c.after.end());
   EXPECT_EQ(passes[0], expected) << shown(finished.log);
-  EXPECT_EQ(passes[1], (Messages{"Changes detected\n", "Changes added to index: \n",
-                                 "Changes committed: \n"}))
+  EXPECT_EQ(passes[1],
+            (Messages{"Changes detected\n", "Changes added to index: \n", "Changes committed: \n"}))
       << shown(finished.log);
   for (const std::string& lock : locks)
     EXPECT_FALSE(fs::exists(work / lock)) << lock;
@@ -126,9 +127,9 @@ TEST_F(LeftLockTest, ALockThereBeforeTheGitStartedStays) {
 
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u) << shown(finished.log);
-  EXPECT_EQ(passes[0], (Messages{"Changes detected\n",
-                                 "Error executing doAddAll: " + kCrashText + "\n",
-                                 removed(".git/refs/heads/main.lock", "doAddAll")}))
+  EXPECT_EQ(passes[0],
+            (Messages{"Changes detected\n", "Error executing doAddAll: " + kCrashText + "\n",
+                      removed(".git/refs/heads/main.lock", "doAddAll")}))
       << shown(finished.log);
   EXPECT_TRUE(fs::exists(work / ".git/index.lock"));
   EXPECT_FALSE(fs::exists(work / ".git/refs/heads/main.lock"));
@@ -145,7 +146,8 @@ TEST_F(LeftLockTest, AGitThatFailedByItselfLeavesNothingToRemove) {
 
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 1u) << shown(finished.log);
-  EXPECT_EQ(passes[0], (Messages{"Changes detected\n", "Error executing doAddAll: exit status 128\n"}))
+  EXPECT_EQ(passes[0],
+            (Messages{"Changes detected\n", "Error executing doAddAll: exit status 128\n"}))
       << shown(finished.log);
   EXPECT_TRUE(fs::exists(work / ".git/index.lock"));
 }
@@ -179,7 +181,8 @@ TEST_F(RealGitTest, LocksOlderThanTheLastBootAreRemovedAndTheFirstPassCommits) {
   ASSERT_GE(passes.size(), 1u);
   ASSERT_EQ(passes[0].size(), locks.size() + 3) << shown(run().log());
   for (std::size_t i = 0; i < locks.size(); ++i) {
-    EXPECT_EQ(passes[0][i], "Removed the lock " + locks[i] + ", older than the system's last boot\n");
+    EXPECT_EQ(passes[0][i],
+              "Removed the lock " + locks[i] + ", older than the system's last boot\n");
     EXPECT_FALSE(fs::exists(pathFromUtf8(locks[i])));
   }
   EXPECT_EQ(passes[0][locks.size()], "Changes detected\n");

@@ -91,8 +91,8 @@ class OperationHoldTest : public RealGitTest {
     rebase_ = ChildProcess::start(options);
     const auto giveUp = std::chrono::steady_clock::now() + defaultWait();
     while (!fs::exists(temp / "editor-started")) {
-      ASSERT_FALSE(rebase_->poll()) << "the rebase ended before its editor ran: "
-                                    << rebase_->output() << rebase_->error();
+      ASSERT_FALSE(rebase_->poll())
+          << "the rebase ended before its editor ran: " << rebase_->output() << rebase_->error();
       ASSERT_LT(std::chrono::steady_clock::now(), giveUp) << "hung: the editor never ran";
       rebase_->pump(std::chrono::milliseconds(50));
     }
@@ -106,20 +106,14 @@ class OperationHoldTest : public RealGitTest {
     EXPECT_EQ(status, ExitStatus{}) << rebase_->output() << rebase_->error();
   }
 
-  // Runs the program until `count` passes have been held with `reason`, then checks that each
-  // of its passes was held and that neither HEAD nor the index nor the configuration of `where`
-  // changed.
+  // Runs the program for `count` passes, checks that each was held with `reason`, and that
+  // neither HEAD nor the index nor the configuration of `where` changed.
   void expectHeld(const std::string& reason, const GitRepository& where, std::size_t count = 3) {
     const std::string head = where.check({"rev-parse", "HEAD"});
     const std::string index = where.check({"ls-files", "--stage", "-z"});
     const std::string name = where.localConfig("user.name");
-    const std::string heldEntry = "Error executing doAddAll: " + reason;
     start(environment);
-    // Until the passes were held `count` times, or one was not held at all.
-    ASSERT_TRUE(run().waitUntil([&](std::string_view log) {
-      return countEntries(log, heldEntry) >= count ||
-             countEntries(log, "Changes added to index:") > 0;
-    })) << shown(run().log());
+    ASSERT_TRUE(run().waitForPasses(count)) << shown(run().log());
     auto finished = finish();
     ASSERT_EQ(countEntries(finished.log, "Changes added to index:"), 0u) << shown(finished.log);
     const Messages held = {"Changes detected\n", "Error executing doAddAll: " + reason + "\n"};
@@ -187,9 +181,7 @@ const std::vector<HoldCase> kHoldCases = {
        t.repository.check(asTester(bisect({"start", "topic", "main~1"})));
      },
      kBisect,
-     [](OperationHoldTest& t) {
-       t.repository.check(asTester(bisect({"reset"})));
-     },
+     [](OperationHoldTest& t) { t.repository.check(asTester(bisect({"reset"}))); },
      {"Main", "Base", "First commit"}},
     {"AmStoppedWithoutAConflictThenAborted",
      [](OperationHoldTest& t) {
@@ -206,8 +198,7 @@ const std::vector<HoldCase> kHoldCases = {
     {"CherryPicksStoppedOnAConflictThenContinued",
      [](OperationHoldTest& t) {
        // Topic two conflicts on f; the pick of topic one waits behind it.
-       const FinishedChild pick =
-           t.repository.run(asTester({"cherry-pick", "topic", "topic~1"}));
+       const FinishedChild pick = t.repository.run(asTester({"cherry-pick", "topic", "topic~1"}));
        ASSERT_NE(pick.status, ExitStatus{}) << "no conflict";
        ASSERT_NE(t.repository.check({"ls-files", "--unmerged"}), "");
      },

@@ -487,8 +487,9 @@ std::vector<RepositoryCase> repositoryCases() {
          git.scripts.emplace("config user.name system", crashedOnWindows(0xC0000005));
        },
        {"Changes detected\n", "Changes added to index: \n",
-        "Error executing setUsername: exit status 0xc0000005\n", removedEntry(config, "setUsername"),
-        "Error setting identity: exit status 0xc0000005\n", "Changes committed: \n"},
+        "Error executing setUsername: exit status 0xc0000005\n",
+        removedEntry(config, "setUsername"), "Error setting identity: exit status 0xc0000005\n",
+        "Changes committed: \n"},
        {kStatusQuery, "add .", "config user.name system", "commit -am Update"},
        {},
        {config}},
@@ -528,10 +529,10 @@ std::vector<RepositoryCase> repositoryCases() {
          files.addFile("/main/.git/worktrees/wt/HEAD", "ref: refs/heads/topic\n");
          files.addFile("/main/.git/BISECT_LOG");  // the main worktree's bisect is not this one's
          git.scripts.emplace(kStatusQuery, exited(0, kChanged));
-         git.effects.emplace("commit -am Update",
-                             leaves(files, {"/main/.git/worktrees/wt/index.lock",
-                                            "/main/.git/refs/heads/topic.lock",
-                                            "/main/.git/index.lock"}));
+         git.effects.emplace(
+             "commit -am Update",
+             leaves(files, {"/main/.git/worktrees/wt/index.lock",
+                            "/main/.git/refs/heads/topic.lock", "/main/.git/index.lock"}));
          git.scripts.emplace("commit -am Update", killed("Killed"));
        },
        {"Changes detected\n", "Changes added to index: \n",

@@ -90,8 +90,8 @@ TEST(LocateGitDirectories, AGitFileNamesTheOwnDirectoryAndCommondirTheShared) {
     std::string own, common;
   };
   const std::vector<Case> cases = {
-      {"LinkedWorktree", "gitdir: /main/.git/worktrees/wt\n", "../..\n",
-       "/main/.git/worktrees/wt", "/main/.git/worktrees/wt/../.."},
+      {"LinkedWorktree", "gitdir: /main/.git/worktrees/wt\n", "../..\n", "/main/.git/worktrees/wt",
+       "/main/.git/worktrees/wt/../.."},
       {"AbsoluteCommondir", "gitdir: /main/.git/worktrees/wt\n", "/main/.git\n",
        "/main/.git/worktrees/wt", "/main/.git"},
       {"RelativeGitdir", "gitdir: ../main/.git/worktrees/wt\n", "../..\n",

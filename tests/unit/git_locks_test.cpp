@@ -35,8 +35,8 @@ TEST(GitLockFiles, OwnDirectoryForIndexAndHeadSharedForTheRest) {
 TEST(LocksLeftSince, ThoseThereNowThatWereNotBefore) {
   MemoryFileSystem files;
   files.addFile("/tree/.git/HEAD", "ref: refs/heads/main\n");
-  files.addFile("/tree/.git/config.lock");                // another's, before
-  files.addUnknown("/tree/.git/packed-refs.lock");        // cannot be told: never new
+  files.addFile("/tree/.git/config.lock");          // another's, before
+  files.addUnknown("/tree/.git/packed-refs.lock");  // cannot be told: never new
   const LockSnapshot before = takeLockSnapshot(kMain, files);
   files.addFile("/tree/.git/index.lock");
   files.addFile("/tree/.git/refs/heads/main.lock");
@@ -90,10 +90,11 @@ TEST(RemoveLocks, OneEntryForEachRemovalAndEachRefusal) {
   files.refuseRemoval("/tree/.git/HEAD.lock", "Access is denied.");
   files.addFile("/tree/.git/HEAD.lock", {}, 0);
   removeLocksOlderThanBoot(kMain, files);
-  EXPECT_EQ(LogCapture::entries(),
-            (Paths{"Error removing the lock /tree/.git/HEAD.lock, older than the system's last "
-                   "boot: Access is denied.\n",
-                   "Removed the lock /tree/.git/config.lock, older than the system's last boot\n"}));
+  EXPECT_EQ(
+      LogCapture::entries(),
+      (Paths{"Error removing the lock /tree/.git/HEAD.lock, older than the system's last "
+             "boot: Access is denied.\n",
+             "Removed the lock /tree/.git/config.lock, older than the system's last boot\n"}));
   EXPECT_FALSE(files.has("/tree/.git/config.lock"));
 }
 

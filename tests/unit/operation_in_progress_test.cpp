@@ -41,7 +41,9 @@ const std::vector<OperationCase> kOperationCases = {
     // Git's own rule: a rebase-apply that am has not marked as its own is a rebase's.
     {"ApplyStateUnmarked", {"rebase-apply"}, {}, Operation::Rebase},
     {"Am", {"rebase-apply"}, {{"rebase-apply/applying", ""}}, Operation::Am},
-    {"Bisect", {}, {{"BISECT_LOG", "git bisect start\n"}, {"BISECT_START", "main\n"}},
+    {"Bisect",
+     {},
+     {{"BISECT_LOG", "git bisect start\n"}, {"BISECT_START", "main\n"}},
      Operation::Bisect},
     {"BisectJustStarted", {}, {{"BISECT_START", "main\n"}}, Operation::Bisect},
     {"CherryPicks",
@@ -53,12 +55,16 @@ const std::vector<OperationCase> kOperationCases = {
      {{"sequencer/todo", "revert 7c12800 Revert\nrevert 8b6ffd7 Other\n"}},
      Operation::Reverts},
     {"SequencerWithoutTodo", {"sequencer"}, {{"sequencer/head", "af8a\n"}}, Operation::None},
-    {"SingleCherryPick", {}, {{"CHERRY_PICK_HEAD", "af8a\n"}, {"MERGE_MSG", "x\n"}},
+    {"SingleCherryPick",
+     {},
+     {{"CHERRY_PICK_HEAD", "af8a\n"}, {"MERGE_MSG", "x\n"}},
      Operation::None},
     {"SingleRevert", {}, {{"REVERT_HEAD", "af8a\n"}}, Operation::None},
     {"Merge", {}, {{"MERGE_HEAD", "af8a\n"}, {"MERGE_MODE", ""}}, Operation::None},
     // What a finished rebase leaves behind.
-    {"RebaseHeadLeftBehind", {}, {{"REBASE_HEAD", "af8a\n"}, {"ORIG_HEAD", "4fd0\n"}},
+    {"RebaseHeadLeftBehind",
+     {},
+     {{"REBASE_HEAD", "af8a\n"}, {"ORIG_HEAD", "4fd0\n"}},
      Operation::None},
 };
 
