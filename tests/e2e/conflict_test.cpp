@@ -67,7 +67,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "MERGE_HEAD",
      "\"a b.txt\"",
-     {"commit", "--no-edit"}},
+     {"commit", "--no-edit"},
+     ""},
     {"Rebase",
      [](const GitRepository& repository) {
        divergedBranches(repository);
@@ -88,7 +89,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "CHERRY_PICK_HEAD",
      "\"a b.txt\"",
-     {"cherry-pick", "--continue"}},
+     {"cherry-pick", "--continue"},
+     ""},
     {"StashPop",
      [](const GitRepository& repository) {
        const auto& dir = repository.directory();
@@ -102,7 +104,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "",
      "f",
-     {"commit", "-m", "Resolved"}},
+     {"commit", "-m", "Resolved"},
+     ""},
 };
 
 class ConflictTest : public RealGitTest, public ::testing::WithParamInterface<ConflictCase> {};

@@ -115,42 +115,54 @@ TEST_P(LeftByStepTest, TheLocksItsCrashedGitLeftAreRemovedAndTheNextPassCommits)
 INSTANTIATE_TEST_SUITE_P(Steps, LeftByStepTest, ::testing::ValuesIn(kStepCases),
                          [](const auto& info) { return info.param.step; });
 
-TEST_F(LeftLockTest, ALockThereBeforeTheGitStartedStays) {
-  // Another Git's index lock, there before the pass; the crashed Git leaves the branch's.
-  writeFile(work / ".git/index.lock", "");
-  auto environment = fakeEnvironment();
-  environment.set("FAKE_GIT_STATUS", kChanged);
-  environment.set("FAKE_GIT_ADD", crashingOnce({".git/index.lock", ".git/refs/heads/main.lock"}));
-  auto& program = start(environment);
-  ASSERT_TRUE(program.waitForPasses(2)) << shown(program.log());
-  auto finished = finish();
+// Locks that are not the crashed Git's, which stay: one there before it started, and one there
+// after a Git that failed by itself, which removes its own.
+struct OtherLockCase {
+  std::string name;
+  std::string lockBefore;  // made before the run; empty for none
+  std::string addScript;
+  std::string error;        // the staging's error entry
+  std::string removedLock;  // the one lock removed after it; empty for none
+};
 
-  auto passes = passMessages(finished);
-  ASSERT_GE(passes.size(), 2u) << shown(finished.log);
-  EXPECT_EQ(passes[0],
-            (Messages{"Changes detected\n", "Error executing doAddAll: " + kCrashText + "\n",
-                      removed(".git/refs/heads/main.lock", "doAddAll")}))
-      << shown(finished.log);
-  EXPECT_TRUE(fs::exists(work / ".git/index.lock"));
-  EXPECT_FALSE(fs::exists(work / ".git/refs/heads/main.lock"));
+void PrintTo(const OtherLockCase& c, std::ostream* out) {
+  *out << c.name;
 }
 
-TEST_F(LeftLockTest, AGitThatFailedByItselfLeavesNothingToRemove) {
-  // A Git that ends with an error removes its own locks; one there after it is another Git's.
+const std::vector<OtherLockCase> kOtherLockCases = {
+    {"ThereBeforeTheGitStarted", ".git/index.lock",
+     crashingOnce({".git/index.lock", ".git/refs/heads/main.lock"}),
+     "Error executing doAddAll: " + kCrashText + "\n", ".git/refs/heads/main.lock"},
+    {"AfterAGitThatFailedByItself", "", "?:crash-once|u:crash-once|c:.git/index.lock|x:128",
+     "Error executing doAddAll: exit status 128\n", ""},
+};
+
+class OtherLockTest : public LeftLockTest, public ::testing::WithParamInterface<OtherLockCase> {};
+
+TEST_P(OtherLockTest, TheIndexLockStaysAndIsReportedAsBefore) {
+  const OtherLockCase& c = GetParam();
+  if (!c.lockBefore.empty())
+    writeFile(work / c.lockBefore, "");
   auto environment = fakeEnvironment();
   environment.set("FAKE_GIT_STATUS", kChanged);
-  environment.set("FAKE_GIT_ADD", "?:crash-once|u:crash-once|c:.git/index.lock|x:128");
+  environment.set("FAKE_GIT_ADD", c.addScript);
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForPasses(2)) << shown(program.log());
   auto finished = finish();
 
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 1u) << shown(finished.log);
-  EXPECT_EQ(passes[0],
-            (Messages{"Changes detected\n", "Error executing doAddAll: exit status 128\n"}))
-      << shown(finished.log);
+  Messages expected = {"Changes detected\n", c.error};
+  if (!c.removedLock.empty()) {
+    expected.push_back(removed(c.removedLock, "doAddAll"));
+    EXPECT_FALSE(fs::exists(work / c.removedLock));
+  }
+  EXPECT_EQ(passes[0], expected) << shown(finished.log);
   EXPECT_TRUE(fs::exists(work / ".git/index.lock"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Locks, OtherLockTest, ::testing::ValuesIn(kOtherLockCases),
+                         [](const auto& info) { return info.param.name; });
 
 // The lock files of a real repository, as the log names them.
 std::vector<std::string> lockFiles(const GitRepository& repository) {

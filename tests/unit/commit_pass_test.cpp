@@ -430,6 +430,14 @@ void mainWorktree(MemoryFileSystem& files, const std::string& head = "ref: refs/
   files.addFile(kGitDir + "/HEAD", head);
 }
 
+// ROOT a linked worktree whose own directory is /main/.git/worktrees/wt, on the branch topic.
+void linkedWorktree(MemoryFileSystem& files, const std::string& commonDir) {
+  files.addFile(kGitDir, "gitdir: /main/.git/worktrees/wt\n");
+  files.addDirectory("/main/.git/worktrees/wt");
+  files.addFile("/main/.git/worktrees/wt/commondir", commonDir);
+  files.addFile("/main/.git/worktrees/wt/HEAD", "ref: refs/heads/topic\n");
+}
+
 // A step's effect: the files its Git leaves.
 std::function<void()> leaves(MemoryFileSystem& files, std::vector<std::string> paths) {
   return [&files, paths] {
@@ -523,10 +531,7 @@ std::vector<RepositoryCase> repositoryCases() {
        {}},
       {"LinkedWorktreeLocksInItsOwnAndTheSharedDirectory",
        [](ScriptedGit& git, MemoryFileSystem& files) {
-         files.addFile(kGitDir, "gitdir: /main/.git/worktrees/wt\n");
-         files.addDirectory("/main/.git/worktrees/wt");
-         files.addFile("/main/.git/worktrees/wt/commondir", "/main/.git\n");
-         files.addFile("/main/.git/worktrees/wt/HEAD", "ref: refs/heads/topic\n");
+         linkedWorktree(files, "/main/.git\n");
          files.addFile("/main/.git/BISECT_LOG");  // the main worktree's bisect is not this one's
          git.scripts.emplace(kStatusQuery, exited(0, kChanged));
          git.effects.emplace(
@@ -578,9 +583,7 @@ std::vector<RepositoryCase> repositoryCases() {
        {}},
       {"LinkedWorktreesOwnOperation",
        [](ScriptedGit& git, MemoryFileSystem& files) {
-         files.addFile(kGitDir, "gitdir: /main/.git/worktrees/wt\n");
-         files.addDirectory("/main/.git/worktrees/wt");
-         files.addFile("/main/.git/worktrees/wt/commondir", "../..\n");
+         linkedWorktree(files, "../..\n");
          files.addDirectory("/main/.git/worktrees/wt/rebase-merge");
          git.scripts.emplace(kStatusQuery, exited(0, kChanged));
        },
