@@ -60,7 +60,7 @@ std::string joinPath(std::string_view directory, std::string_view name) {
 }
 
 std::string resolveFrom(std::string_view base, std::string_view path, const PathRules& rules) {
-  const std::string written = replaceAll(path, rules.separator, '/');
+  std::string written = replaceAll(path, rules.separator, '/');
   if (isAbsolute(written, rules)) {
     return written;
   }

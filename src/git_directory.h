@@ -4,6 +4,7 @@
 // running Git: a ".git" directory in ROOT, or the directory that a ".git" file names (a linked
 // worktree, a repository made with --separate-git-dir, a submodule).
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,6 +46,6 @@ std::optional<GitDirectories> locateGitDirectories(const std::string& root, File
                                                    const PathRules& rules);
 
 // The largest ".git", "commondir" or HEAD file that is read: far above a path's length.
-inline constexpr std::size_t kLargestGitPointerFile = 64 * 1024;
+inline constexpr std::size_t kLargestGitPointerFile = std::size_t{64} * 1024;
 
 }  // namespace scancommit

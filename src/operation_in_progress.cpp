@@ -10,7 +10,7 @@ namespace scancommit {
 namespace {
 
 // The largest todo list read: enough for its first command, whatever follows.
-constexpr std::size_t kLargestTodo = 1024 * 1024;
+constexpr std::size_t kLargestTodo = std::size_t{1024} * 1024;
 
 // Whether the sequencer's todo list is one of reverts: its first command says so ("revert"; a
 // cherry-pick's is "pick"). The sequencer refuses to mix the two.
