@@ -18,6 +18,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -33,6 +34,7 @@
 #include "settings.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_settings.h"
 #include "temp_dir.h"
 #include "win32_test_support.h"
 #include "windows_command_line.h"
@@ -216,15 +218,20 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
 
-  // What Task Scheduler keeps of the definition: under Wine its settings, which are the ones that
-  // keep the committer running.
+  // What Task Scheduler keeps of the definition: its settings, every one as the guide promises it
+  // (one that is left out has the schema's default). Wine 8 keeps those directly in <Settings>
+  // and drops the groups below it (IdleSettings, RestartOnFailure), as it drops the triggers.
   const std::optional<std::string> kept = folder_.definition(name);
   ASSERT_TRUE(kept) << "no task " << name;
-  for (const char* setting : {"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
-                              "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
-                              "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-                              "<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"}) {
-    EXPECT_NE(kept->find(setting), std::string::npos) << setting << " not in\n" << *kept;
+  const std::map<std::string, std::string> keptSettings = scancommit::testing::taskSettings(*kept);
+  for (const scancommit::testing::PromisedSetting& setting :
+       scancommit::testing::promisedTaskSettings()) {
+    if (scancommit::testing::underWine() && setting.path.find('/') != std::string::npos)
+      continue;
+    const auto found = keptSettings.find(setting.path);
+    EXPECT_EQ(found != keptSettings.end() ? found->second : setting.schemaDefault, setting.value)
+        << setting.path << " in\n"
+        << *kept;
   }
 
   // The same repository written another way is the same task, updated.
