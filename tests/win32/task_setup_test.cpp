@@ -120,16 +120,76 @@ class TaskFolder {
       folder->DeleteTask(Bstr(toWide(name)).get(), 0);
   }
 
+  bool exists() {
+    ComPointer<ITaskFolder> folder;
+    return SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out()));
+  }
+
+  // The names of the tasks in \scancommit as Wine stores them, one file each in the system's
+  // Tasks folder: Wine cannot list them through the API (GetTasks). Windows keeps that folder
+  // from users, so there the list is empty.
+  std::vector<std::string> storedTaskNames() {
+    std::vector<std::string> names;
+    wchar_t systemFolder[MAX_PATH];
+    if (GetSystemDirectoryW(systemFolder, MAX_PATH) == 0)
+      return names;
+    const std::wstring pattern =
+        std::wstring(systemFolder) + L"\\Tasks" + toWide(kTaskFolder) + L"\\*";
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return names;
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        names.push_back(toUtf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  // Deletes \scancommit, which Task Scheduler does only when it holds no task.
+  bool removeIfEmpty() {
+    ComPointer<ITaskFolder> root;
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(root->DeleteFolder(Bstr(toWide(kTaskFolder.substr(1))).get(), 0));
+  }
+
+  bool create() {
+    ComPointer<ITaskFolder> root;
+    ComPointer<ITaskFolder> folder;
+    VARIANT inherited;
+    VariantInit(&inherited);
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(
+               root->CreateFolder(Bstr(toWide(kTaskFolder)).get(), inherited, folder.out()));
+  }
+
  private:
   ComSession session_;
   ComPointer<ITaskService> service_;
 };
 
+// Each test starts without the folder \scancommit, as on a machine where nothing was registered
+// yet, and leaves Task Scheduler as it found it: a folder found before the test (left by an
+// earlier version of these tests, or with the tasks of a test that was ended before its end, which
+// go) is set aside for the test and made again after it. Under Wine that makes the verdict the
+// same in a fresh prefix and a used one: Wine cannot list the tasks of a folder (GetTasks), so
+// with the folder there `stop --all` fails. (The tests share Task Scheduler, so CTest runs them
+// one at a time.)
 class TaskSetup : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ensureTaskSchedulerRuns());
     ASSERT_TRUE(folder_.connected());
+    folderFound_ = folder_.exists();
+    if (folderFound_) {
+      // Tasks of a test that was ended before its end, found where Wine keeps them.
+      if (scancommit::testing::underWine()) {
+        for (const std::string& name : folder_.storedTaskNames())
+          folder_.remove(name);
+      }
+      ASSERT_TRUE(folder_.removeIfEmpty()) << "\\scancommit holds tasks of another program";
+    }
     // Installed as the zip has them: the three programs in one folder.
     const std::wstring bin = widePath(temp_, L"bin");
     ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
@@ -151,6 +211,11 @@ class TaskSetup : public ::testing::Test {
     TerminateJobObject(job_.get(), 1);
     for (const std::string& name : registered_)
       folder_.remove(name);
+    if (folderFound_) {
+      EXPECT_TRUE(folder_.exists() || folder_.create()) << "\\scancommit not made again";
+    } else if (folder_.exists()) {
+      EXPECT_TRUE(folder_.removeIfEmpty()) << "\\scancommit left behind, with tasks";
+    }
   }
 
   // Starts `program` with the command line `arguments` after its quoted path, as Task Scheduler
@@ -198,6 +263,7 @@ class TaskSetup : public ::testing::Test {
   std::wstring launcher_;
   Environment environment_ = Environment::inherited();
   std::vector<std::string> registered_;
+  bool folderFound_ = false;
   UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
 };
 
@@ -454,11 +520,7 @@ TEST_F(TaskSetup, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
   ASSERT_TRUE(committer.valid());
 
   const FinishedChild stopped = setup({"stop", "--all"});
-  // Wine cannot list the tasks of a folder that another test made (and the launcher was ended
-  // all the same).
-  if (!scancommit::testing::underWine()) {
-    EXPECT_EQ(stopped.status.code, 0) << stopped.error;
-  }
+  EXPECT_EQ(stopped.status.code, 0) << stopped.error;
   EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + toUtf8(bin) +
                                 ", with their committers: 1\n"),
             std::string::npos)
