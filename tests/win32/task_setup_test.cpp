@@ -160,8 +160,7 @@ class TaskFolder {
     VARIANT inherited;
     VariantInit(&inherited);
     return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
-           SUCCEEDED(
-               root->CreateFolder(Bstr(toWide(kTaskFolder)).get(), inherited, folder.out()));
+           SUCCEEDED(root->CreateFolder(Bstr(toWide(kTaskFolder)).get(), inherited, folder.out()));
   }
 
  private:
