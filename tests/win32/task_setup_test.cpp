@@ -136,7 +136,7 @@ class TaskFolder {
     const std::wstring pattern =
         std::wstring(systemFolder) + L"\\Tasks" + toWide(kTaskFolder) + L"\\*";
     WIN32_FIND_DATAW found;
-    const HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
     if (search == INVALID_HANDLE_VALUE)
       return names;
     do {
