@@ -32,6 +32,7 @@
 
 #include "platform.h"
 #include "platform_win32.h"
+#include "program_processes_win32.h"
 #include "subprocess_win32.h"
 #include "task_arguments.h"
 #include "windows_command_line.h"
@@ -210,6 +211,15 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
        !SetEnvironmentVariableW(L"SCAN_INTERVAL", toWide(*settings.interval).c_str()))) {
     return reporter.fail(kStartFailure,
                          "cannot set the environment: " + systemText(GetLastError()));
+  }
+
+  // scancommit-setup finds the launcher of a repository's task by this mark, to end it between two
+  // Gits before it registers the repository again or removes it.
+  const UniqueHandle mark = markTaskLauncher(settings.repository);
+  if (!mark.valid()) {
+    reporter.warn("cannot mark itself as the launcher of " + settings.repository + " (" +
+                  systemText(GetLastError()) +
+                  "): registering that repository again or removing it may cut a Git off");
   }
 
   const UniqueHandle job = createKillOnCloseJob();

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -167,6 +168,29 @@ std::string taskPath(const std::string& name) {
   return std::string(kTaskFolder) + "\\" + name;
 }
 
+// Said while a launcher waits to be ended: the set-up may wait up to kEndWait for a Git.
+void sayWaiting(const RunningProgram& launcher) {
+  print("Waiting for the Git of " + toUtf8(kLauncherProgram) + " (process " +
+        std::to_string(launcher.id) + ") to end, at most " +
+        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEndWait).count()) +
+        " seconds\n");
+}
+
+// Ends the launchers of the task `name`, each between two Gits of its committer, before Task
+// Scheduler is asked to end the task, which would cut a running Git off. Returns what could not be
+// done, one text each.
+std::vector<std::string> endTaskLaunchers(const std::string& name) {
+  FolderPrograms programs = launchersOfTask(name);
+  std::vector<std::string> failures = std::move(programs.failures);
+  const std::vector<std::string> ending = endLaunchers(programs, sayWaiting);
+  failures.insert(failures.end(), ending.begin(), ending.end());
+  if (!programs.launchers.empty() && failures.empty()) {
+    print("Ended the launchers of the task " + taskPath(name) + ", with their committers: " +
+          std::to_string(programs.launchers.size()) + "\n");
+  }
+  return failures;
+}
+
 int registerTask(const SetupCommand& command, const SetupSystem& system) {
   const std::optional<std::string> repository = fullPath(command.repository);
   if (!repository) {
@@ -238,7 +262,10 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
   const std::string name = taskLogName(*repository);
   const Bstr wideName(toWide(name));
 
-  // A running instance of an earlier definition ends first, so that the new interval applies.
+  // A running instance of an earlier definition ends first, so that the new interval applies, and
+  // so does a launcher of the repository started otherwise, which would commit beside the new one.
+  for (const std::string& failure : endTaskLaunchers(name))
+    warn(failure);
   ComPointer<IRegisteredTask> earlier;
   if (SUCCEEDED(taskFolder->GetTask(wideName.get(), earlier.out()))) {
     if (const std::optional<std::string> failure = endIfRunning(earlier.get()))
@@ -386,10 +413,13 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   }
   if (FAILED(result))
     return fail(kSetupSystemFailure, "cannot open " + taskPath(name) + ": " + hresultText(result));
+  int status = kSetupDone;
+  for (const std::string& failure : endTaskLaunchers(name))
+    status = fail(kSetupSystemFailure, failure);
   if (const std::optional<std::string> failure = endAndDelete(folder.get(), task.get(), name))
     return fail(kSetupSystemFailure, taskPath(name) + ": " + *failure);
   print("Removed the task " + taskPath(name) + " of " + *repository + "\n");
-  return kSetupDone;
+  return status;
 }
 
 // Ends and deletes every task of the folder, and the folder.
@@ -474,7 +504,7 @@ int endPrograms() {
   int status = kSetupDone;
   for (const std::string& failure : programs.failures)
     status = fail(kSetupSystemFailure, failure);
-  const std::vector<std::string> failures = endLaunchers(programs);
+  const std::vector<std::string> failures = endLaunchers(programs, sayWaiting);
   for (const std::string& failure : failures)
     status = fail(kSetupSystemFailure, failure);
   if (!programs.launchers.empty() && failures.empty()) {
