@@ -82,6 +82,7 @@ bool endBetweenPasses(const RunningProgram& launcher,
       // committer that the system refused the job would outlive it. Each is ended here, held and
       // running no Git, and stays held until it has gone, so that none starts a Git in between.
       for (const RunningProgram* committer : committers) {
+        // One that has ended meanwhile refuses; one that runs on is reported when awaited.
         TerminateProcess(committer->process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED));
         WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
       }
@@ -111,10 +112,9 @@ std::wstring taskMarkName(DWORD processId, const std::string& taskName) {
   const std::wstring name = toWide(taskName);
   // Upper case has as many UTF-16 units as the name; a name the system cannot map stays as it is.
   std::wstring upper(name.size(), L'\0');
-  const int length =
-      LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
-                    static_cast<int>(name.size()), upper.data(), static_cast<int>(upper.size()),
-                    nullptr, nullptr, 0);
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                                   static_cast<int>(name.size()), upper.data(),
+                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
   if (length != static_cast<int>(name.size()))
     upper = name;
   // The session's own namespace, which holds the objects of the user's tasks and prompts.
@@ -264,8 +264,7 @@ UniqueHandle markTaskLauncher(const std::string& repository) {
 FolderPrograms launchersOfTask(const std::string& taskName) {
   FolderPrograms programs = runningPrograms(
       [&](DWORD id, const std::wstring&) {
-        const UniqueHandle mark(
-            OpenEventW(SYNCHRONIZE, FALSE, taskMarkName(id, taskName).c_str()));
+        const UniqueHandle mark(OpenEventW(SYNCHRONIZE, FALSE, taskMarkName(id, taskName).c_str()));
         return mark.valid();
       },
       [](const std::wstring&) { return true; });
@@ -295,8 +294,7 @@ std::vector<std::string> endLaunchers(
       if (committer.parent == launcher.id)
         committers.push_back(&committer);
     }
-    if (endBetweenPasses(launcher, committers, deadline, failures,
-                         [&] { waiting(launcher); }))
+    if (endBetweenPasses(launcher, committers, deadline, failures, [&] { waiting(launcher); }))
       ended.emplace_back(&launcher, std::move(committers));
   }
   for (const auto& [launcher, committers] : ended) {

@@ -20,6 +20,9 @@
 // A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
 // it). The committer then runs without it, after a warning in the log: ending the task ends the
 // launcher alone, and the committer only where an outer job, such as the task's own, holds it.
+//
+// For as long as it runs, the launcher carries the mark of its repository's task
+// (markTaskLauncher), by which scancommit-setup finds it among the launchers of other repositories.
 
 #include "task_launcher_win32.h"
 

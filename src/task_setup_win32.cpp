@@ -168,27 +168,31 @@ std::string taskPath(const std::string& name) {
   return std::string(kTaskFolder) + "\\" + name;
 }
 
-// Said while a launcher waits to be ended: the set-up may wait up to kEndWait for a Git.
-void sayWaiting(const RunningProgram& launcher) {
-  print("Waiting for the Git of " + toUtf8(kLauncherProgram) + " (process " +
-        std::to_string(launcher.id) + ") to end, at most " +
-        std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEndWait).count()) +
-        " seconds\n");
+// Ends the launchers of `programs`, each between two Gits of its committer, before Task Scheduler
+// is asked to end their tasks, which would cut a running Git off; says so naming them as `which`.
+// Returns what could not be looked at or done, one text each.
+std::vector<std::string> endBetweenTwoGits(FolderPrograms& programs, const std::string& which) {
+  std::vector<std::string> failures = std::move(programs.failures);
+  // The set-up may wait up to kEndWait for a Git: it says why it does not return at once.
+  const std::vector<std::string> ending =
+      endLaunchers(programs, [](const RunningProgram& launcher) {
+        print("Waiting for the Git of " + toUtf8(kLauncherProgram) + " (process " +
+              std::to_string(launcher.id) + ") to end, at most " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEndWait).count()) +
+              " seconds\n");
+      });
+  if (!programs.launchers.empty() && ending.empty()) {
+    print("Ended the launchers " + which +
+          ", with their committers: " + std::to_string(programs.launchers.size()) + "\n");
+  }
+  failures.insert(failures.end(), ending.begin(), ending.end());
+  return failures;
 }
 
-// Ends the launchers of the task `name`, each between two Gits of its committer, before Task
-// Scheduler is asked to end the task, which would cut a running Git off. Returns what could not be
-// done, one text each.
+// The same for the launchers of the task `name`.
 std::vector<std::string> endTaskLaunchers(const std::string& name) {
   FolderPrograms programs = launchersOfTask(name);
-  std::vector<std::string> failures = std::move(programs.failures);
-  const std::vector<std::string> ending = endLaunchers(programs, sayWaiting);
-  failures.insert(failures.end(), ending.begin(), ending.end());
-  if (!programs.launchers.empty() && failures.empty()) {
-    print("Ended the launchers of the task " + taskPath(name) + ", with their committers: " +
-          std::to_string(programs.launchers.size()) + "\n");
-  }
-  return failures;
+  return endBetweenTwoGits(programs, "of the task " + taskPath(name));
 }
 
 int registerTask(const SetupCommand& command, const SetupSystem& system) {
@@ -494,23 +498,15 @@ int startReadyTasks(const SetupSystem& system) {
                       });
 }
 
-// Ends the launchers that run from the set-up's folder, each between two passes of its committer,
-// before Task Scheduler is asked to end their tasks, which would cut a running Git off.
+// Ends the launchers that run from the set-up's folder, each between two Gits of its committer.
 int endPrograms() {
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)
     return fail(kSetupSystemFailure, "cannot find its own folder: " + systemText(GetLastError()));
   FolderPrograms programs = programsRunningFrom(*folder);
   int status = kSetupDone;
-  for (const std::string& failure : programs.failures)
+  for (const std::string& failure : endBetweenTwoGits(programs, "that ran from " + toUtf8(*folder)))
     status = fail(kSetupSystemFailure, failure);
-  const std::vector<std::string> failures = endLaunchers(programs, sayWaiting);
-  for (const std::string& failure : failures)
-    status = fail(kSetupSystemFailure, failure);
-  if (!programs.launchers.empty() && failures.empty()) {
-    print("Ended the launchers that ran from " + toUtf8(*folder) +
-          ", with their committers: " + std::to_string(programs.launchers.size()) + "\n");
-  }
   for (const RunningProgram& other : programs.others) {
     warn(toUtf8(kCommitterProgram) + " (process " + std::to_string(other.id) + ") runs from " +
          toUtf8(*folder) + ", started by no task: its files are in use until it ends");

@@ -435,8 +435,7 @@ class TaskSetupEnding : public TaskSetup {
   UniqueHandle startLauncher(const std::wstring& launcher, const GitRepository& repository,
                              const char* interval, DWORD consoleFlag = CREATE_NO_WINDOW) {
     return startProgram(
-        launcher,
-        toWide(windowsCommandLine({toUtf8(repository.directory().wstring()), interval})),
+        launcher, toWide(windowsCommandLine({toUtf8(repository.directory().wstring()), interval})),
         consoleFlag);
   }
 
@@ -577,8 +576,8 @@ struct EndingCase {
   // trailing backslash: the same task.
   std::vector<std::string> command;
   DWORD consoleFlag = CREATE_NO_WINDOW;  // the launchers': a console of their own, or none
-  bool withoutJob = false;  // the system refuses the committers the launcher's job
-  int newFiles = 0;         // more new files besides one; the commit prints a line for each
+  bool withoutJob = false;               // the system refuses the committers the launcher's job
+  int newFiles = 0;  // more new files besides one; the commit prints a line for each
 };
 
 void PrintTo(const EndingCase& c, std::ostream* out) {
@@ -638,12 +637,11 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
   } else {
     EXPECT_EQ(ended.status.code, 0) << said;
   }
-  const std::string done =
-      stopAll ? "Ended the launchers that ran from " +
-                    toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
-                    ", with their committers: 2\n"
-              : "Ended the launchers of the task \\scancommit\\" + taskLogName(command[1]) +
-                    ", with their committers: 1\n";
+  const std::string done = stopAll ? "Ended the launchers that ran from " +
+                                         toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
+                                         ", with their committers: 2\n"
+                                   : "Ended the launchers of the task \\scancommit\\" +
+                                         taskLogName(command[1]) + ", with their committers: 1\n";
   EXPECT_NE(ended.output.find(done), std::string::npos) << said;
 
   // It returns once the launcher and its committer have ended, after the commit.
@@ -683,8 +681,7 @@ INSTANTIATE_TEST_SUITE_P(
         // The committer outlives its launcher unless it is ended too.
         EndingCase{"StopAllWithoutJob", {"stop", "--all"}, CREATE_NO_WINDOW, true},
         // The commit's report (some 100 KiB) is far beyond a pipe's buffer.
-        EndingCase{"StopAllThousandsOfNewFiles", {"stop", "--all"}, CREATE_NO_WINDOW, false,
-                   3000}),
+        EndingCase{"StopAllThousandsOfNewFiles", {"stop", "--all"}, CREATE_NO_WINDOW, false, 3000}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace
