@@ -396,9 +396,10 @@ INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
 
 // Launchers in the middle of a commit, ended by the set-up. The held repository's pre-commit hook
 // (the fake client) records its start and waits until the test lets it go, which the test does
-// once the set-up says that it waits for that launcher's Git: a set-up that ended the launcher
-// without waiting cuts the commit off, and one that never lets the Git end never says it is done.
-// The programs get the real Git's settings and the hook's script through this process's
+// once the set-up says that it waits for that launcher's Git. A set-up that ended the launcher
+// without waiting would cut the commit off; one that kept the committer still while its Git wrote
+// more than a pipe holds would end the launcher in the middle of that Git after its wait, and say
+// so. The programs get the real Git's settings and the hook's script through this process's
 // environment.
 class TaskSetupEnding : public TaskSetup {
  protected:
@@ -494,6 +495,19 @@ class TaskSetupEnding : public TaskSetup {
     finished = {child->wait(), child->output(), child->error()};
   }
 
+  // The set-up returned once `launcher` and its `committer` had ended, as Task Scheduler ends a
+  // task, after the held commit of `repository`, which left no lock.
+  static void expectEndedAfterTheCommit(HANDLE launcher, HANDLE committer,
+                                        const GitRepository& repository) {
+    EXPECT_EQ(WaitForSingleObject(launcher, 0), WAIT_OBJECT_0) << "the launcher runs";
+    EXPECT_EQ(WaitForSingleObject(committer, 0), WAIT_OBJECT_0) << "its committer runs";
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeProcess(launcher, &exitCode));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(SCHED_S_TASK_TERMINATED));
+    EXPECT_EQ(repository.commitCount(), 2u) << "the commit was cut off";
+    EXPECT_FALSE(std::filesystem::exists(repository.directory() / ".git" / "index.lock"));
+  }
+
   const Environment settings_ =
       scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
   const std::wstring hookRecord_ = widePath(temp_, L"hook.txt");
@@ -553,14 +567,7 @@ TEST_F(TaskSetupEnding, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
             std::string::npos)
       << stopped.error;
 
-  // stop --all returns once they have ended.
-  EXPECT_EQ(WaitForSingleObject(launcher.get(), 0), WAIT_OBJECT_0) << "the launcher runs";
-  EXPECT_EQ(WaitForSingleObject(committer.get(), 0), WAIT_OBJECT_0) << "its committer runs";
-  DWORD exitCode = 0;
-  EXPECT_TRUE(GetExitCodeProcess(launcher.get(), &exitCode));
-  EXPECT_EQ(exitCode, static_cast<DWORD>(SCHED_S_TASK_TERMINATED));
-  EXPECT_EQ(tasked.commitCount(), 2u) << "the commit was cut off";
-  EXPECT_FALSE(std::filesystem::exists(tasked.directory() / ".git" / "index.lock"));
+  expectEndedAfterTheCommit(launcher.get(), committer.get(), tasked);
   EXPECT_EQ(WaitForSingleObject(kept.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the other folder's launcher was ended";
   EXPECT_EQ(WaitForSingleObject(committerByHand.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
@@ -644,14 +651,7 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
                                          taskLogName(command[1]) + ", with their committers: 1\n";
   EXPECT_NE(ended.output.find(done), std::string::npos) << said;
 
-  // It returns once the launcher and its committer have ended, after the commit.
-  EXPECT_EQ(WaitForSingleObject(launcher.get(), 0), WAIT_OBJECT_0) << "the launcher runs";
-  EXPECT_EQ(WaitForSingleObject(committer.get(), 0), WAIT_OBJECT_0) << "its committer runs";
-  DWORD exitCode = 0;
-  EXPECT_TRUE(GetExitCodeProcess(launcher.get(), &exitCode));
-  EXPECT_EQ(exitCode, static_cast<DWORD>(SCHED_S_TASK_TERMINATED));
-  EXPECT_EQ(held.commitCount(), 2u) << "the commit was cut off";
-  EXPECT_FALSE(std::filesystem::exists(held.directory() / ".git" / "index.lock"));
+  expectEndedAfterTheCommit(launcher.get(), committer.get(), held);
   // The committer read the commit's whole report: a line for each new file.
   const std::string log = logOf(held);
   std::size_t created = 0;
