@@ -102,6 +102,10 @@ int main(int argc, char** argv) {
         if (!sys::removeFile(argument))
           fail("cannot remove " + argument);
         break;
+      case 'w':
+        while (!sys::fileExists(argument))
+          sys::sleepMilliseconds(10);
+        break;
     }
   }
   return 0;

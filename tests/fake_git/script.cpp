@@ -89,6 +89,7 @@ std::optional<std::vector<Action>> parseScript(std::string_view script, std::str
       case 'e':
       case 'k':
       case 'u':
+      case 'w':
         break;
       case 'x':
       case 's':

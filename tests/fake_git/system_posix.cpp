@@ -181,6 +181,10 @@ bool removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool fileExists(const std::string& path) {
+  return ::access(path.c_str(), F_OK) == 0;
+}
+
 bool startLingeringChild(std::uint64_t milliseconds, const std::string& text) {
   pid_t pid = ::fork();
   if (pid < 0)

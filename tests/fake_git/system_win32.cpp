@@ -145,6 +145,10 @@ bool removeFile(const std::string& path) {
   return ::DeleteFileW(wide(path).c_str()) != 0;
 }
 
+bool fileExists(const std::string& path) {
+  return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
 bool startLingeringChild(std::uint64_t milliseconds, const std::string& text) {
   std::wstring self(MAX_PATH, L'\0');
   for (;;) {
