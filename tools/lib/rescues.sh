@@ -19,7 +19,7 @@
 #
 # Never rescued: a program that succeeded, one that failed in any other way, a second run, and a
 # program stopped from outside: one ended by a signal (a status above 128, as the shell reports
-# it), or any run while this shell was sent TERM, INT or HUP (a timeout's, or CTest's), which
+# it), or any run while this shell was sent TERM, INT or HUP (a timeout's, say), which
 # ends the program and returns 128 + the signal's number whatever the program's status was.
 #
 # Each rescue says so on standard error and appends one line "WHO: WHAT" to the file that
