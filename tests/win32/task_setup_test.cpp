@@ -20,6 +20,7 @@
 #include <fstream>
 #include <iterator>
 #include <list>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,7 @@
 #include "settings.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_settings.h"
 #include "temp_dir.h"
 #include "win32_test_support.h"
 #include "windows_command_line.h"
@@ -122,16 +124,75 @@ class TaskFolder {
       folder->DeleteTask(Bstr(toWide(name)).get(), 0);
   }
 
+  bool exists() {
+    ComPointer<ITaskFolder> folder;
+    return SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out()));
+  }
+
+  // The names of the tasks in \scancommit as Wine stores them, one file each in the system's
+  // Tasks folder: Wine cannot list them through the API (GetTasks). Windows keeps that folder
+  // from users, so there the list is empty.
+  std::vector<std::string> storedTaskNames() {
+    std::vector<std::string> names;
+    wchar_t systemFolder[MAX_PATH];
+    if (GetSystemDirectoryW(systemFolder, MAX_PATH) == 0)
+      return names;
+    const std::wstring pattern =
+        std::wstring(systemFolder) + L"\\Tasks" + toWide(kTaskFolder) + L"\\*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return names;
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        names.push_back(toUtf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  // Deletes \scancommit, which Task Scheduler does only when it holds no task.
+  bool removeIfEmpty() {
+    ComPointer<ITaskFolder> root;
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(root->DeleteFolder(Bstr(toWide(kTaskFolder.substr(1))).get(), 0));
+  }
+
+  bool create() {
+    ComPointer<ITaskFolder> root;
+    ComPointer<ITaskFolder> folder;
+    VARIANT inherited;
+    VariantInit(&inherited);
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(root->CreateFolder(Bstr(toWide(kTaskFolder)).get(), inherited, folder.out()));
+  }
+
  private:
   ComSession session_;
   ComPointer<ITaskService> service_;
 };
 
+// Each test starts without the folder \scancommit, as on a machine where nothing was registered
+// yet, and leaves Task Scheduler as it found it: a folder found before the test (left by an
+// earlier version of these tests, or with the tasks of a test that was ended before its end, which
+// go) is set aside for the test and made again after it. Under Wine that makes the verdict the
+// same in a fresh prefix and a used one: Wine cannot list the tasks of a folder (GetTasks), so
+// with the folder there `stop --all` fails. (The tests share Task Scheduler, so CTest runs them
+// one at a time.)
 class TaskSetup : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NO_FATAL_FAILURE(ensureTaskSchedulerRuns());
     ASSERT_TRUE(folder_.connected());
+    folderFound_ = folder_.exists();
+    if (folderFound_) {
+      // Tasks of a test that was ended before its end, found where Wine keeps them.
+      if (scancommit::testing::underWine()) {
+        for (const std::string& name : folder_.storedTaskNames())
+          folder_.remove(name);
+      }
+      ASSERT_TRUE(folder_.removeIfEmpty()) << "\\scancommit holds tasks of another program";
+    }
     // Installed as the zip has them: the three programs in one folder.
     const std::wstring bin = widePath(temp_, L"bin");
     ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
@@ -153,6 +214,11 @@ class TaskSetup : public ::testing::Test {
     TerminateJobObject(job_.get(), 1);
     for (const std::string& name : registered_)
       folder_.remove(name);
+    if (folderFound_) {
+      EXPECT_TRUE(folder_.exists() || folder_.create()) << "\\scancommit not made again";
+    } else if (folder_.exists()) {
+      EXPECT_TRUE(folder_.removeIfEmpty()) << "\\scancommit left behind, with tasks";
+    }
   }
 
   // Starts `program` with the command line `arguments` after its quoted path, as Task Scheduler
@@ -206,6 +272,7 @@ class TaskSetup : public ::testing::Test {
   std::wstring launcher_;
   Environment environment_ = Environment::inherited();
   std::vector<std::string> registered_;
+  bool folderFound_ = false;
   UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
 };
 
@@ -226,15 +293,20 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
 
-  // What Task Scheduler keeps of the definition: under Wine its settings, which are the ones that
-  // keep the committer running.
+  // What Task Scheduler keeps of the definition: its settings, every one as the guide promises it
+  // (one that is left out has the schema's default). Wine 8 keeps those directly in <Settings>
+  // and drops the groups below it (IdleSettings, RestartOnFailure), as it drops the triggers.
   const std::optional<std::string> kept = folder_.definition(name);
   ASSERT_TRUE(kept) << "no task " << name;
-  for (const char* setting : {"<ExecutionTimeLimit>PT0S</ExecutionTimeLimit>",
-                              "<DisallowStartIfOnBatteries>false</DisallowStartIfOnBatteries>",
-                              "<StopIfGoingOnBatteries>false</StopIfGoingOnBatteries>",
-                              "<MultipleInstancesPolicy>IgnoreNew</MultipleInstancesPolicy>"}) {
-    EXPECT_NE(kept->find(setting), std::string::npos) << setting << " not in\n" << *kept;
+  const std::map<std::string, std::string> keptSettings = scancommit::testing::taskSettings(*kept);
+  for (const scancommit::testing::PromisedSetting& setting :
+       scancommit::testing::promisedTaskSettings()) {
+    if (scancommit::testing::underWine() && setting.path.find('/') != std::string::npos)
+      continue;
+    const auto found = keptSettings.find(setting.path);
+    EXPECT_EQ(found != keptSettings.end() ? found->second : setting.schemaDefault, setting.value)
+        << setting.path << " in\n"
+        << *kept;
   }
 
   // The same repository written another way is the same task, updated.
@@ -552,11 +624,7 @@ TEST_F(TaskSetupEnding, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
   bool waited = false;
   ASSERT_NO_FATAL_FAILURE(runWhileHeld({"stop", "--all"}, launcher.get(), stopped, waited));
   EXPECT_TRUE(waited) << "it did not wait for the Git: " << stopped.output << stopped.error;
-  // Wine cannot list the tasks of a folder that another test made (and the launcher was ended
-  // all the same).
-  if (!scancommit::testing::underWine()) {
-    EXPECT_EQ(stopped.status.code, 0) << stopped.error;
-  }
+  EXPECT_EQ(stopped.status.code, 0) << stopped.error;
   EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + toUtf8(bin) +
                                 ", with their committers: 1\n"),
             std::string::npos)
@@ -637,13 +705,7 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
   ASSERT_NO_FATAL_FAILURE(runWhileHeld(command, launcher.get(), ended, waited));
   const std::string said = ended.output + ended.error;
   EXPECT_TRUE(waited) << "it did not wait for the Git: " << said;
-  if (stopAll && scancommit::testing::underWine() && ended.status.code != 0) {
-    // Wine cannot list the tasks of a folder that a test made (GetTasks): that, and nothing else.
-    EXPECT_EQ(ended.error.rfind("scancommit-setup: cannot list the tasks: ", 0), 0u) << said;
-    EXPECT_EQ(std::count(ended.error.begin(), ended.error.end(), '\n'), 1) << said;
-  } else {
-    EXPECT_EQ(ended.status.code, 0) << said;
-  }
+  EXPECT_EQ(ended.status.code, 0) << said;
   const std::string done = stopAll ? "Ended the launchers that ran from " +
                                          toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
                                          ", with their committers: 2\n"
