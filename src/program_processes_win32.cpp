@@ -7,19 +7,17 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "task_arguments.h"
+
 namespace scancommit::win32 {
 
 namespace {
-
-// How long ending the launchers may take: a Git that a committer runs gets this long to end
-// before its launcher is ended all the same, and the launchers and committers as long to end once
-// told to. It only keeps a Git or a process that never ends from holding up an upgrade for good.
-constexpr std::chrono::milliseconds kEndWait{30000};
 
 std::string described(std::wstring_view program, DWORD id) {
   return toUtf8(program) + " (process " + std::to_string(id) + ")";
@@ -50,11 +48,13 @@ DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
 }
 
 // Ends `launcher` at a moment when none of `committers` runs a Git, or at `deadline` all the same
-// (said in `failures`); false when it could not be ended (said too).
+// (said in `failures`), and the committers with it; false when it could not be ended (said too).
+// `waiting` is called before the first wait for a Git.
 bool endBetweenPasses(const RunningProgram& launcher,
                       const std::vector<const RunningProgram*>& committers,
                       std::chrono::steady_clock::time_point deadline,
-                      std::vector<std::string>& failures) {
+                      std::vector<std::string>& failures, const std::function<void()>& waiting) {
+  bool announced = false;
   for (;;) {
     // Held still, a committer starts no Git between the look at its children and the end.
     std::vector<HeldThreads> held;
@@ -78,13 +78,23 @@ bool endBetweenPasses(const RunningProgram& launcher,
           return false;
         }
       }
-      // The launcher's end ends its job a moment later: until then the committers stay held, so
-      // that none of them starts a Git in between.
-      for (const RunningProgram* committer : committers)
+      // The launcher's end would end its job, and the committers with it, a moment later; but a
+      // committer that the system refused the job would outlive it. Each is ended here, held and
+      // running no Git, and stays held until it has gone, so that none starts a Git in between.
+      for (const RunningProgram* committer : committers) {
+        // One that has ended meanwhile refuses; one that runs on is reported when awaited.
+        TerminateProcess(committer->process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED));
         WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
+      }
       return true;
     }
+    // A committer held still cannot read its Git's output, and a Git that has filled its pipe
+    // waits for it: the committer goes on while the Git runs.
     held.clear();
+    if (!announced) {
+      waiting();
+      announced = true;
+    }
     // The pass goes on; its Git ends in its own time. (A wait that fails is tried again.)
     std::vector<HANDLE> handles(gits.size());
     std::transform(gits.begin(), gits.end(), handles.begin(),
@@ -92,6 +102,65 @@ bool endBetweenPasses(const RunningProgram& launcher,
     WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), 64)),
                            handles.data(), TRUE, millisecondsUntil(deadline));
   }
+}
+
+// The name of the mark of launcher `processId` for the task `taskName`. The process id makes it
+// the mark of one process: the lister holds the process open before it looks for the mark, so the
+// id names no other process meanwhile. Task Scheduler tells task names apart without regard to
+// case, and so do the marks: the name is taken in upper case.
+std::wstring taskMarkName(DWORD processId, const std::string& taskName) {
+  const std::wstring name = toWide(taskName);
+  // Upper case has as many UTF-16 units as the name; a name the system cannot map stays as it is.
+  std::wstring upper(name.size(), L'\0');
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
+                                   static_cast<int>(name.size()), upper.data(),
+                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  if (length != static_cast<int>(name.size()))
+    upper = name;
+  // The session's own namespace, which holds the objects of the user's tasks and prompts.
+  return L"Local\\scancommit-task-" + std::to_wstring(processId) + L"-" + upper;
+}
+
+// The launchers that run now and that `takesLauncher` takes (by process id and executable path,
+// with the process held open), and the committers that `takesCommitter` takes (by path): those
+// that one of these launchers started, and the others.
+FolderPrograms runningPrograms(
+    const std::function<bool(DWORD id, const std::wstring& image)>& takesLauncher,
+    const std::function<bool(const std::wstring& image)>& takesCommitter) {
+  FolderPrograms programs;
+  const std::vector<ProcessEntry> processes = runningProcesses();
+  if (processes.empty()) {
+    programs.failures.push_back("cannot list the running programs: " + systemText(GetLastError()));
+    return programs;
+  }
+  std::vector<RunningProgram> committers;
+  for (const ProcessEntry& entry : processes) {
+    const bool launcher = samePath(entry.program, kLauncherProgram);
+    if (!launcher && !samePath(entry.program, kCommitterProgram))
+      continue;
+    // Another user's process cannot be opened, and one that has ended since the list was made
+    // is gone: neither is this user's to end.
+    UniqueHandle process(OpenProcess(
+        PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.id));
+    if (!process.valid())
+      continue;
+    const std::optional<std::wstring> image = imagePath(process.get());
+    if (!image || !(launcher ? takesLauncher(entry.id, *image) : takesCommitter(*image)))
+      continue;
+    RunningProgram found{entry.id, entry.parent, std::move(process)};
+    (launcher ? programs.launchers : committers).push_back(std::move(found));
+  }
+  // The launchers are held open, so a committer created after a launcher that names it as its
+  // parent is that launcher's.
+  for (RunningProgram& committer : committers) {
+    const ULONGLONG created = creationTime(committer.process.get());
+    const bool started = std::any_of(
+        programs.launchers.begin(), programs.launchers.end(), [&](const RunningProgram& launcher) {
+          return launcher.id == committer.parent && creationTime(launcher.process.get()) <= created;
+        });
+    (started ? programs.committers : programs.others).push_back(std::move(committer));
+  }
+  return programs;
 }
 
 }  // namespace
@@ -176,45 +245,35 @@ ULONGLONG creationTime(HANDLE process) {
 }
 
 FolderPrograms programsRunningFrom(const std::wstring& folder) {
-  FolderPrograms programs;
-  const std::vector<ProcessEntry> processes = runningProcesses();
-  if (processes.empty()) {
-    programs.failures.push_back("cannot list the running programs: " + systemText(GetLastError()));
-    return programs;
-  }
   const std::wstring launcherPath = folder + L"\\" + std::wstring(kLauncherProgram);
   const std::wstring committerPath = folder + L"\\" + std::wstring(kCommitterProgram);
-  std::vector<RunningProgram> committers;
-  for (const ProcessEntry& entry : processes) {
-    const bool launcher = samePath(entry.program, kLauncherProgram);
-    if (!launcher && !samePath(entry.program, kCommitterProgram))
-      continue;
-    // Another user's process cannot be opened, and one that has ended since the list was made
-    // is gone: neither is this user's to end.
-    UniqueHandle process(OpenProcess(
-        PROCESS_QUERY_LIMITED_INFORMATION | PROCESS_TERMINATE | SYNCHRONIZE, FALSE, entry.id));
-    if (!process.valid())
-      continue;
-    const std::optional<std::wstring> image = imagePath(process.get());
-    if (!image || !samePath(*image, launcher ? launcherPath : committerPath))
-      continue;
-    RunningProgram found{entry.id, entry.parent, std::move(process)};
-    (launcher ? programs.launchers : committers).push_back(std::move(found));
-  }
-  // The launchers are held open, so a committer created after a launcher that names it as its
-  // parent is that launcher's.
-  for (RunningProgram& committer : committers) {
-    const ULONGLONG created = creationTime(committer.process.get());
-    const bool started = std::any_of(
-        programs.launchers.begin(), programs.launchers.end(), [&](const RunningProgram& launcher) {
-          return launcher.id == committer.parent && creationTime(launcher.process.get()) <= created;
-        });
-    (started ? programs.committers : programs.others).push_back(std::move(committer));
-  }
+  return runningPrograms(
+      [&](DWORD, const std::wstring& image) { return samePath(image, launcherPath); },
+      [&](const std::wstring& image) { return samePath(image, committerPath); });
+}
+
+UniqueHandle markTaskLauncher(const std::string& repository) {
+  // The task is named after the full path, which is what the task gives its launcher.
+  const std::optional<std::wstring> full = fullPath(toWide(repository));
+  const std::string taskName = taskLogName(full ? toUtf8(*full) : repository);
+  // Not inheritable: the mark is this process's alone and goes with it.
+  return UniqueHandle(
+      CreateEventW(nullptr, TRUE, FALSE, taskMarkName(GetCurrentProcessId(), taskName).c_str()));
+}
+
+FolderPrograms launchersOfTask(const std::string& taskName) {
+  FolderPrograms programs = runningPrograms(
+      [&](DWORD id, const std::wstring&) {
+        const UniqueHandle mark(OpenEventW(SYNCHRONIZE, FALSE, taskMarkName(id, taskName).c_str()));
+        return mark.valid();
+      },
+      [](const std::wstring&) { return true; });
+  programs.others.clear();
   return programs;
 }
 
-std::vector<std::string> endLaunchers(FolderPrograms& programs) {
+std::vector<std::string> endLaunchers(
+    FolderPrograms& programs, const std::function<void(const RunningProgram& launcher)>& waiting) {
   std::vector<std::string> failures;
   const auto deadline = std::chrono::steady_clock::now() + kEndWait;
   const auto awaitEnd = [&](const RunningProgram& program, std::wstring_view name) {
@@ -235,7 +294,7 @@ std::vector<std::string> endLaunchers(FolderPrograms& programs) {
       if (committer.parent == launcher.id)
         committers.push_back(&committer);
     }
-    if (endBetweenPasses(launcher, committers, deadline, failures))
+    if (endBetweenPasses(launcher, committers, deadline, failures, [&] { waiting(launcher); }))
       ended.emplace_back(&launcher, std::move(committers));
   }
   for (const auto& [launcher, committers] : ended) {

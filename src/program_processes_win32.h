@@ -3,11 +3,15 @@
 // The launchers (scancommit-task.exe) and committers (scancommit.exe) that run from one folder,
 // found by the paths of their executables, so that the set-up can end them before that folder's
 // files are replaced or removed: Windows keeps a running program's file, and its installer would
-// otherwise leave it for a restart of the system. With the process helpers that this needs, which
-// the tests share. Win32 only.
+// otherwise leave it for a restart of the system. And the launchers of one repository's task,
+// found by the mark each launcher carries, so that the set-up can end them before it registers
+// the repository again or removes it. With the process helpers that this needs, which the tests
+// share. Win32 only.
 
 #include <windows.h>
 
+#include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -79,11 +83,28 @@ struct FolderPrograms {
 // The programs that run from `folder` now, as far as this process may look at them (its user's).
 FolderPrograms programsRunningFrom(const std::wstring& folder);
 
-// Ends each launcher as Task Scheduler ends a task (its exit code says "ended by a user"); the
-// launcher's job then ends its committer. A launcher is ended while its committer, held still,
-// runs no Git, so that no Git is cut off while it holds the repository's index.lock, which would
-// make every later pass fail. Waits until the launchers and their committers have ended. Returns
-// what could not be done, one text each.
-std::vector<std::string> endLaunchers(FolderPrograms& programs);
+// Marks this process as a launcher of the task of `repository` (the task that the set-up names
+// with taskLogName of the repository's full path) for as long as the handle stays open. Invalid,
+// with the last error set, when the system refuses the mark.
+UniqueHandle markTaskLauncher(const std::string& repository);
+
+// The launchers that run now, from any folder, and carry the mark of the task `taskName`, with the
+// committers they started (`others` stays empty). Launchers of other tasks carry other marks.
+FolderPrograms launchersOfTask(const std::string& taskName);
+
+// How long endLaunchers waits for a running Git to end before it ends the launcher all the same,
+// and for the launchers and committers to end once told to. It only keeps a Git or a process that
+// never ends from holding up an upgrade for good.
+inline constexpr std::chrono::milliseconds kEndWait{30000};
+
+// Ends each launcher as Task Scheduler ends a task (its exit code says "ended by a user"), and its
+// committer with it. A launcher is ended while its committer, held still, runs no Git, so that no
+// Git is cut off while it holds the repository's index.lock, which would make every later pass
+// fail; while a Git runs, the committer runs too, so that it reads the Git's output and the Git
+// can end. `waiting` is told, once for each launcher, when its committer's Git is awaited. Waits
+// until the launchers and their committers have ended. Returns what could not be done, one text
+// each.
+std::vector<std::string> endLaunchers(
+    FolderPrograms& programs, const std::function<void(const RunningProgram& launcher)>& waiting);
 
 }  // namespace scancommit::win32

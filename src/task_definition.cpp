@@ -46,6 +46,48 @@ void appendUtf8(std::string& text, std::uint32_t code) {
   }
 }
 
+constexpr std::uint32_t kLastCodePoint = 0x10FFFF;
+
+// Whether XML 1.0 can hold the character `code` at all, also as a reference: not the control
+// characters other than tab and the line ends, not a surrogate's half (which UTF-8 cannot carry)
+// and not U+FFFE or U+FFFF.
+bool isXmlCharacter(std::uint32_t code) {
+  if (code < 0x20)
+    return code == 0x09 || code == 0x0A || code == 0x0D;
+  return (code < 0xD800 || code > 0xDFFF) && code != 0xFFFE && code != 0xFFFF &&
+         code <= kLastCodePoint;
+}
+
+// The character of a numeric reference's NAME (what stands between "&" and ";"): "#233" or
+// "#xE9"; nullopt when NAME is none, or names no character that XML can hold.
+std::optional<std::uint32_t> referencedCharacter(std::string_view name) {
+  if (name.size() < 2 || name[0] != '#')
+    return std::nullopt;
+  const bool hexadecimal = name[1] == 'x';
+  const std::string_view digits = name.substr(hexadecimal ? 2 : 1);
+  if (digits.empty())
+    return std::nullopt;
+  // Leading zeros are allowed, so the value, not the number of digits, has the limit.
+  std::uint32_t code = 0;
+  for (const char digit : digits) {
+    std::uint32_t value = 0;
+    if (digit >= '0' && digit <= '9')
+      value = static_cast<std::uint32_t>(digit - '0');
+    else if (hexadecimal && digit >= 'a' && digit <= 'f')
+      value = static_cast<std::uint32_t>(digit - 'a' + 10);
+    else if (hexadecimal && digit >= 'A' && digit <= 'F')
+      value = static_cast<std::uint32_t>(digit - 'A' + 10);
+    else
+      return std::nullopt;
+    code = code * (hexadecimal ? 16 : 10) + value;
+    if (code > kLastCodePoint)
+      return std::nullopt;
+  }
+  if (!isXmlCharacter(code))
+    return std::nullopt;
+  return code;
+}
+
 // `text` with the predefined entities and numeric character references resolved; nullopt when a
 // reference is not one of them.
 std::optional<std::string> unescaped(std::string_view text) {
@@ -71,27 +113,8 @@ std::optional<std::string> unescaped(std::string_view text) {
       result.push_back('"');
     } else if (name == "apos") {
       result.push_back('\'');
-    } else if (name.size() > 1 && name[0] == '#') {
-      const bool hexadecimal = name[1] == 'x';
-      const std::string_view digits = name.substr(hexadecimal ? 2 : 1);
-      if (digits.empty() || digits.size() > 6)
-        return std::nullopt;
-      std::uint32_t code = 0;
-      for (const char digit : digits) {
-        std::uint32_t value = 0;
-        if (digit >= '0' && digit <= '9')
-          value = static_cast<std::uint32_t>(digit - '0');
-        else if (hexadecimal && digit >= 'a' && digit <= 'f')
-          value = static_cast<std::uint32_t>(digit - 'a' + 10);
-        else if (hexadecimal && digit >= 'A' && digit <= 'F')
-          value = static_cast<std::uint32_t>(digit - 'A' + 10);
-        else
-          return std::nullopt;
-        code = code * (hexadecimal ? 16 : 10) + value;
-      }
-      if (code > 0x10FFFF)
-        return std::nullopt;
-      appendUtf8(result, code);
+    } else if (const std::optional<std::uint32_t> code = referencedCharacter(name)) {
+      appendUtf8(result, *code);
     } else {
       return std::nullopt;
     }

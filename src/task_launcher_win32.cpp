@@ -20,6 +20,9 @@
 // A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
 // it). The committer then runs without it, after a warning in the log: ending the task ends the
 // launcher alone, and the committer only where an outer job, such as the task's own, holds it.
+//
+// For as long as it runs, the launcher carries the mark of its repository's task
+// (markTaskLauncher), by which scancommit-setup finds it among the launchers of other repositories.
 
 #include "task_launcher_win32.h"
 
@@ -32,6 +35,7 @@
 
 #include "platform.h"
 #include "platform_win32.h"
+#include "program_processes_win32.h"
 #include "subprocess_win32.h"
 #include "task_arguments.h"
 #include "windows_command_line.h"
@@ -210,6 +214,15 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
        !SetEnvironmentVariableW(L"SCAN_INTERVAL", toWide(*settings.interval).c_str()))) {
     return reporter.fail(kStartFailure,
                          "cannot set the environment: " + systemText(GetLastError()));
+  }
+
+  // scancommit-setup finds the launcher of a repository's task by this mark, to end it between two
+  // Gits before it registers the repository again or removes it.
+  const UniqueHandle mark = markTaskLauncher(settings.repository);
+  if (!mark.valid()) {
+    reporter.warn("cannot mark itself as the launcher of " + settings.repository + " (" +
+                  systemText(GetLastError()) +
+                  "): registering that repository again or removing it may cut a Git off");
   }
 
   const UniqueHandle job = createKillOnCloseJob();

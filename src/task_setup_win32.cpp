@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstdio>
 #include <functional>
 #include <optional>
@@ -167,6 +168,33 @@ std::string taskPath(const std::string& name) {
   return std::string(kTaskFolder) + "\\" + name;
 }
 
+// Ends the launchers of `programs`, each between two Gits of its committer, before Task Scheduler
+// is asked to end their tasks, which would cut a running Git off; says so naming them as `which`.
+// Returns what could not be looked at or done, one text each.
+std::vector<std::string> endBetweenTwoGits(FolderPrograms& programs, const std::string& which) {
+  std::vector<std::string> failures = std::move(programs.failures);
+  // The set-up may wait up to kEndWait for a Git: it says why it does not return at once.
+  const std::vector<std::string> ending =
+      endLaunchers(programs, [](const RunningProgram& launcher) {
+        print("Waiting for the Git of " + toUtf8(kLauncherProgram) + " (process " +
+              std::to_string(launcher.id) + ") to end, at most " +
+              std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kEndWait).count()) +
+              " seconds\n");
+      });
+  if (!programs.launchers.empty() && ending.empty()) {
+    print("Ended the launchers " + which +
+          ", with their committers: " + std::to_string(programs.launchers.size()) + "\n");
+  }
+  failures.insert(failures.end(), ending.begin(), ending.end());
+  return failures;
+}
+
+// The same for the launchers of the task `name`.
+std::vector<std::string> endTaskLaunchers(const std::string& name) {
+  FolderPrograms programs = launchersOfTask(name);
+  return endBetweenTwoGits(programs, "of the task " + taskPath(name));
+}
+
 int registerTask(const SetupCommand& command, const SetupSystem& system) {
   const std::optional<std::string> repository = fullPath(command.repository);
   if (!repository) {
@@ -238,7 +266,10 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
   const std::string name = taskLogName(*repository);
   const Bstr wideName(toWide(name));
 
-  // A running instance of an earlier definition ends first, so that the new interval applies.
+  // A running instance of an earlier definition ends first, so that the new interval applies, and
+  // so does a launcher of the repository started otherwise, which would commit beside the new one.
+  for (const std::string& failure : endTaskLaunchers(name))
+    warn(failure);
   ComPointer<IRegisteredTask> earlier;
   if (SUCCEEDED(taskFolder->GetTask(wideName.get(), earlier.out()))) {
     if (const std::optional<std::string> failure = endIfRunning(earlier.get()))
@@ -386,10 +417,13 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   }
   if (FAILED(result))
     return fail(kSetupSystemFailure, "cannot open " + taskPath(name) + ": " + hresultText(result));
+  int status = kSetupDone;
+  for (const std::string& failure : endTaskLaunchers(name))
+    status = fail(kSetupSystemFailure, failure);
   if (const std::optional<std::string> failure = endAndDelete(folder.get(), task.get(), name))
     return fail(kSetupSystemFailure, taskPath(name) + ": " + *failure);
   print("Removed the task " + taskPath(name) + " of " + *repository + "\n");
-  return kSetupDone;
+  return status;
 }
 
 // Ends and deletes every task of the folder, and the folder.
@@ -464,23 +498,15 @@ int startReadyTasks(const SetupSystem& system) {
                       });
 }
 
-// Ends the launchers that run from the set-up's folder, each between two passes of its committer,
-// before Task Scheduler is asked to end their tasks, which would cut a running Git off.
+// Ends the launchers that run from the set-up's folder, each between two Gits of its committer.
 int endPrograms() {
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)
     return fail(kSetupSystemFailure, "cannot find its own folder: " + systemText(GetLastError()));
   FolderPrograms programs = programsRunningFrom(*folder);
   int status = kSetupDone;
-  for (const std::string& failure : programs.failures)
+  for (const std::string& failure : endBetweenTwoGits(programs, "that ran from " + toUtf8(*folder)))
     status = fail(kSetupSystemFailure, failure);
-  const std::vector<std::string> failures = endLaunchers(programs);
-  for (const std::string& failure : failures)
-    status = fail(kSetupSystemFailure, failure);
-  if (!programs.launchers.empty() && failures.empty()) {
-    print("Ended the launchers that ran from " + toUtf8(*folder) +
-          ", with their committers: " + std::to_string(programs.launchers.size()) + "\n");
-  }
   for (const RunningProgram& other : programs.others) {
     warn(toUtf8(kCommitterProgram) + " (process " + std::to_string(other.id) + ") runs from " +
          toUtf8(*folder) + ", started by no task: its files are in use until it ends");

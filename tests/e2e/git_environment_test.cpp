@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "git_trace_variables.h"
 #include "real_git_fixture.h"
 
 namespace scancommit::testing {
@@ -86,6 +87,11 @@ const std::vector<LocationCase> kLocationCases = {
     // Windows matches names without regard to case, and so does Git there; elsewhere the name is
     // another variable, which Git does not read.
     {"LowerCaseName", {{"git_dir", ".git"}}, kWindows ? kNotPassedOn + "GIT_DIR\n" : ""},
+    // A parent may pass both spellings, each of which a Windows child reads: both go, and the
+    // name is said once.
+    {"BothSpellings",
+     {{"GIT_DIR", ".git"}, {"git_dir", ".git"}, {"Git_Work_Tree", "."}},
+     kNotPassedOn + (kWindows ? "GIT_DIR, GIT_WORK_TREE\n" : "GIT_DIR\n")},
 };
 
 using Param = std::tuple<LocationCase, Target>;
@@ -176,25 +182,47 @@ TEST_F(RealGitTest, TraceIntoAFileLeavesTheOutputAlone) {
   EXPECT_FALSE(readFile(events).empty()) << "Git did not get GIT_TRACE2_EVENT";
 }
 
+const std::string kTraceWarningEnd =
+    ": Git writes this trace into the output that the status query reads, so every pass will "
+    "report changes; trace into a file instead (an absolute path)\n";
+
 // A trace into standard error lands in the status query's output, so every pass would see
-// changes: the log warns of it, naming the variables, once at start-up.
+// changes: the log warns of it once at start-up, naming the variables that do it, in the
+// program's order, and none of those that trace elsewhere or not at all.
 TEST_F(RealGitTest, TraceIntoTheOutputIsWarnedOf) {
   repository.init();
-  environment.set("GIT_TRACE", "1");
-  environment.set("GIT_TRACE_SETUP", "relative.log");
   environment.set("GIT_TRACE2_PERF", "0");
+  environment.set("GIT_TRACE_SETUP", "relative.log");
+  environment.set("GIT_TRACE_PACKET", (temp / "packet.log").string());
+  environment.set("GIT_TRACE", "1");
 
   start(environment);
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
   const Session session = splitPasses(finished.log);
-  EXPECT_EQ(session.startup.back(),
-            "Warning: GIT_TRACE, GIT_TRACE_SETUP: Git writes this trace into the output that the "
-            "status query reads, so every pass will report changes; trace into a file instead "
-            "(an absolute path)\n")
+  EXPECT_EQ(session.startup.back(), "Warning: GIT_TRACE, GIT_TRACE_SETUP" + kTraceWarningEnd)
       << shown(finished.log);
   EXPECT_EQ(countEntries(finished.log, "Warning: "), 1u) << shown(finished.log);
 }
+
+// Every variable that names where Git writes a trace warns on its own.
+class TraceVariableTest : public RealGitTest,
+                          public ::testing::WithParamInterface<GitTraceVariable> {};
+
+TEST_P(TraceVariableTest, AloneIsWarnedOf) {
+  const std::string name(GetParam().name);
+  repository.init();
+  environment.set(name, "1");
+
+  start(environment);
+  ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
+  const FinishedRun finished = finish();
+  const Session session = splitPasses(finished.log);
+  EXPECT_EQ(session.startup.back(), "Warning: " + name + kTraceWarningEnd) << shown(finished.log);
+}
+
+INSTANTIATE_TEST_SUITE_P(Variables, TraceVariableTest, ::testing::ValuesIn(kGitTraceVariables),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Git's configuration from the environment is how a service sets Git up: it is passed on, and
 // nothing is said about it.

@@ -110,6 +110,10 @@ int main(int argc, char** argv) {
         if (!sys::fileExists(argument))
           sys::exitWith(0);
         break;
+      case 'w':
+        while (!sys::fileExists(argument))
+          sys::sleepMilliseconds(10);
+        break;
     }
   }
   return 0;

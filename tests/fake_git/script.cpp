@@ -91,6 +91,7 @@ std::optional<std::vector<Action>> parseScript(std::string_view script, std::str
       case 'u':
       case 'c':
       case '?':
+      case 'w':
         break;
       case 'x':
       case 's':

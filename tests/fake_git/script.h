@@ -15,6 +15,7 @@
 //   u:PATH      delete the file PATH
 //   c:PATH      create the file PATH, empty (an existing one is emptied)
 //   ?:PATH      go on only if the file PATH exists; otherwise end now with exit code 0
+//   w:PATH      wait until the file PATH exists (a test's signal to go on)
 //
 // In TEXT, PAT and PATH the escapes \n \t \r \0 \\ \| \: and \xHH stand for the byte they name.
 // After the last action the process ends with exit code 0.

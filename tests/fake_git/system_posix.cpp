@@ -190,8 +190,7 @@ bool createFile(const std::string& path) {
 }
 
 bool fileExists(const std::string& path) {
-  struct stat info {};
-  return ::stat(path.c_str(), &info) == 0;
+  return ::access(path.c_str(), F_OK) == 0;
 }
 
 bool startLingeringChild(std::uint64_t milliseconds, const std::string& text) {

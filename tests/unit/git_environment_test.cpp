@@ -5,6 +5,7 @@
 #include <string>
 
 #include "clean_path.h"
+#include "git_trace_variables.h"
 
 namespace scancommit {
 namespace {
@@ -52,6 +53,20 @@ TEST_P(TraceDestination, IntoOutputUnlessOffOrElsewhere) {
 
 INSTANTIATE_TEST_SUITE_P(Values, TraceDestination, ::testing::ValuesIn(kTraceCases),
                          [](const auto& info) { return info.param.name; });
+
+// Each trace variable: "1" traces into the output, a rooted file does not, and a socket is one
+// only for the second generation's variables; for the others it is a relative path, which Git
+// refuses with a warning on standard error.
+TEST(TraceDestination, EachTraceVariable) {
+  for (const testing::GitTraceVariable& variable : testing::kGitTraceVariables) {
+    EXPECT_TRUE(traceWritesIntoOutput(variable.name, "1", posixPathRules())) << variable.name;
+    EXPECT_FALSE(traceWritesIntoOutput(variable.name, "/tmp/trace", posixPathRules()))
+        << variable.name;
+    EXPECT_EQ(traceWritesIntoOutput(variable.name, "af_unix:/run/t.sock", posixPathRules()),
+              !variable.takesSockets)
+        << variable.name;
+  }
+}
 
 }  // namespace
 }  // namespace scancommit

@@ -12,6 +12,52 @@ check_unit_starts() {
     fail "$where: $(basename "$unit") does not start $program: $(grep '^ExecStart=' "$unit")"
 }
 
+# unit_values UNIT SECTION KEY: every value that the unit file UNIT assigns to KEY in SECTION, one a
+# line, in order.
+unit_values() {
+  awk -v section="[$2]" -v key="$3" '
+    /^\[/ { inside = ($0 == section); next }
+    inside && index($0, key "=") == 1 { print substr($0, length(key) + 2) }' "$1"
+}
+
+# check_unit_settings WHERE UNIT SCOPE: the unit file UNIT, of the system's or a user's service
+# manager (SCOPE system or user), has the settings the service guide's promises rest on, each
+# given once (a list, such as ExecStartPre=, with exactly these entries, in this order): the
+# committer is started again after a crash, its log reaches the journal, it gets no new
+# privileges, and it starts with the settings of its instance, from boot or from the user's log-in
+# (or lingering); a user's instance refuses settings that name no working tree of that user's.
+check_unit_settings() {
+  local where=$1 unit=$2 scope=$3 line section key expected actual
+  local settings=(
+    "Service Type exec"
+    "Service Restart on-failure"
+    "Service RestartSec 10s"
+    "Service StandardOutput journal"
+    "Service StandardError journal"
+    "Service NoNewPrivileges yes"
+  )
+  if [[ $scope == system ]]; then
+    settings+=(
+      "Service EnvironmentFile /etc/scancommit/%i.env"
+      "Service User scancommit"
+      "Install WantedBy multi-user.target"
+    )
+  else
+    settings+=(
+      "Unit AssertFileNotEmpty %E/scancommit/%i.env"
+      "Service EnvironmentFile %E/scancommit/%i.env"
+      'Service ExecStartPre test -n "${ROOT}"|git -C "${ROOT}" rev-parse --show-toplevel'
+      "Install WantedBy default.target"
+    )
+  fi
+  for line in "${settings[@]}"; do
+    read -r section key expected <<<"$line"
+    actual=$(unit_values "$unit" "$section" "$key" | paste -sd '|')
+    [[ $actual == "$expected" ]] ||
+      fail "$where: $(basename "$unit") ($scope) sets $section/$key to '$actual', not '$expected'"
+  done
+}
+
 # check_example_env WHERE FILE ROOT NAMED...: the example settings FILE are comments only (no
 # instance reads them, and they must set nothing by being copied whole), and they name each of
 # NAMED, the places of themselves and of the guide as they are once installed, which exist below
