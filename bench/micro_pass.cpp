@@ -1,6 +1,7 @@
 // The program's own work in a clean pass, piece by piece, without the Git client: locating the
-// client on PATH, writing the two log entries of a pass, and starting a child, next to the bare
-// posix_spawn loop that the pass benchmarks compare against. Run with the PATH of the machine
+// client on PATH, writing the two log entries of a pass, looking at the repository's own files
+// (its directory, the locks from before the boot, the locks before the status query), and
+// starting a child, next to the bare posix_spawn loop that the pass benchmarks compare against. Run with the PATH of the machine
 // under test; standard error may go anywhere (the log entries go to /dev/null).
 
 #include <benchmark/benchmark.h>
@@ -8,6 +9,8 @@
 #include <sys/uio.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <span>
 #include <string>
 #include <string_view>
@@ -17,6 +20,9 @@
 #include "captured_text.h"
 #include "console_log.h"
 #include "executable_lookup.h"
+#include "file_system.h"
+#include "git_directory.h"
+#include "git_locks.h"
 #include "platform.h"
 #include "subprocess.h"
 #include "time_format.h"
@@ -55,6 +61,26 @@ void logEntriesOfCleanPass(benchmark::State& state) {
   ::close(devNull);
 }
 BENCHMARK(logEntriesOfCleanPass);
+
+// What a clean pass does with the files of a repository without locks, besides its Git: the
+// repository's directory, the check for locks older than the boot, and the locks there before
+// the status query.
+void repositoryFilesOfCleanPass(benchmark::State& state) {
+  const std::filesystem::path root =
+      std::filesystem::temp_directory_path() / ("micro-pass-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(root / ".git/refs/heads");
+  std::ofstream(root / ".git/HEAD") << "ref: refs/heads/main\n";
+  SystemFileSystem files;
+  for (auto _ : state) {
+    const std::optional<GitDirectories> directories =
+        locateGitDirectories(root.string(), files, platform::pathRules());
+    removeLocksOlderThanBoot(*directories, files);
+    LockSnapshot before = takeLockSnapshot(*directories, files);
+    benchmark::DoNotOptimize(before);
+  }
+  std::filesystem::remove_all(root);
+}
+BENCHMARK(repositoryFilesOfCleanPass);
 
 void runChildTrue(benchmark::State& state) {
   const std::vector<std::string> arguments{"true"};

@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "console_log.h"
+#include "git_locks.h"
+#include "operation_in_progress.h"
+#include "platform.h"
 #include "unmerged_path.h"
 
 namespace scancommit {
@@ -22,37 +25,56 @@ Failure unmergedPathsFailure(const std::string& firstPath) {
   return Failure{"unmerged paths (" + firstPath + "): resolve the conflict and commit it"};
 }
 
-CommitPass::CommitPass(std::string root, GitClient& git) : root_(std::move(root)), git_(git) {}
+CommitPass::CommitPass(std::string root, GitClient& git, FileSystem& files)
+    : root_(std::move(root)), git_(git), files_(files) {}
 
 // Locates the client afresh, runs it in the working tree and waits for it and its output.
 CommandResult CommitPass::runGit(const std::vector<std::string>& commandLine) {
+  CommandResult result;
   const LookupResult located = git_.locate();
   if (located.failure) {
-    return {{}, located.failure};
+    result.failure = located.failure;
+    return result;
   }
 
+  // The locks there before the Git starts are another's, and stay whatever becomes of this Git.
+  const std::optional<LockSnapshot> locksBefore =
+      directories_ ? std::optional(takeLockSnapshot(*directories_, files_)) : std::nullopt;
   platform::ChildRun run = git_.run(located.path, commandLine, root_);
+  result.text = std::move(run.output);
   if (run.startFailure) {
     const std::string& systemText = run.startFailure->systemText;
     if (run.startFailure->step == platform::StartFailure::Step::WorkingDirectory) {
-      return {{}, Failure{"chdir " + root_ + ": " + systemText}};
+      result.failure = Failure{"chdir " + root_ + ": " + systemText};
+    } else {
+      result.failure = Failure{"fork/exec " + located.path + ": " + systemText};
     }
-    return {{}, Failure{"fork/exec " + located.path + ": " + systemText}};
+    return result;
   }
   if (run.runFailure) {
     const std::string& systemText = run.runFailure->systemText;
     if (run.runFailure->step == platform::RunFailure::Step::ReadOutput) {
-      return {std::move(run.output), Failure{"read output of " + located.path + ": " + systemText}};
+      result.failure = Failure{"read output of " + located.path + ": " + systemText};
+    } else {
+      result.failure = Failure{"wait for " + located.path + ": " + systemText};
     }
-    return {std::move(run.output), Failure{"wait for " + located.path + ": " + systemText}};
+    return result;
   }
   if (!run.end.exited) {
-    return {std::move(run.output), Failure{"signal: " + run.end.signalDescription}};
+    result.failure = Failure{"signal: " + run.end.signalDescription};
+  } else if (run.end.exitCode != 0) {
+    result.failure = Failure{exitStatusText(run.end.exitCode)};
   }
-  if (run.end.exitCode != 0) {
-    return {std::move(run.output), Failure{exitStatusText(run.end.exitCode)}};
+  if (run.end.abnormal && locksBefore) {
+    result.locksLeft = locksLeftSince(*locksBefore, files_);
   }
-  return {std::move(run.output), std::nullopt};
+  return result;
+}
+
+void CommitPass::logFailure(std::string_view step, const CommandResult& result) {
+  const std::string prefix = "Error executing " + std::string(step) + ":";
+  consoleLog.writeJoined({prefix, *result.failure});
+  removeLocksLeftBy(step, result.locksLeft, files_);
 }
 
 // The user's own configuration can change what the short format lists: status.showUntrackedFiles
@@ -85,20 +107,25 @@ CommandResult CommitPass::doCommit() {
 // must not be "corrected".
 std::optional<Failure> CommitPass::setIdentity() {
   if (const CommandResult name = setUsername(); name.failure) {
-    consoleLog.writeJoined({"Error executing setUsername:", *name.failure});
+    logFailure("setUsername", name);
     return name.failure;
   }
   if (const CommandResult email = setEmail(); email.failure) {
-    consoleLog.writeJoined({"Error executing setEmail:", *email.failure});
+    logFailure("setEmail", email);
     return email.failure;
   }
   return std::nullopt;
 }
 
 void CommitPass::doRun() {
+  directories_ = locateGitDirectories(root_, files_, platform::pathRules());
+  if (directories_) {
+    removeLocksOlderThanBoot(*directories_, files_);
+  }
+
   const CommandResult status = doStatus();
   if (status.failure) {
-    consoleLog.writeJoined({"Error executing doStatus:", *status.failure});
+    logFailure("doStatus", status);
     return;
   }
   if (status.text.empty()) {
@@ -106,6 +133,16 @@ void CommitPass::doRun() {
     return;
   }
   consoleLog.writeJoined({"Changes detected"});
+
+  // A commit in the middle of a person's rebase, am, bisect or run of cherry-picks would break it
+  // (operation_in_progress.h). Its advice holds for the conflicts it may have stopped on, too.
+  if (directories_) {
+    if (const Operation operation = operationInProgress(directories_->own, files_);
+        operation != Operation::None) {
+      consoleLog.writeJoined({"Error executing doAddAll:", operationInProgressFailure(operation)});
+      return;
+    }
+  }
 
   // Staging an unmerged path would mark its conflict resolved with the markers in it, and the
   // commit would conclude the merge (or rebase, cherry-pick, stash pop) for good: the pass stages
@@ -117,7 +154,7 @@ void CommitPass::doRun() {
 
   CommandResult res = doAddAll();
   if (res.failure) {
-    consoleLog.writeJoined({"Error executing doAddAll:", *res.failure});
+    logFailure("doAddAll", res);
     return;
   }
   consoleLog.writeJoined({"Changes added to index:", res.text});
@@ -129,7 +166,7 @@ void CommitPass::doRun() {
 
   res = doCommit();
   if (res.failure) {
-    consoleLog.writeJoined({"Error executing doCommitAll:", *res.failure});
+    logFailure("doCommitAll", res);
     return;
   }
   consoleLog.writeJoined({"Changes committed:", res.text});

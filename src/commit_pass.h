@@ -10,7 +10,9 @@
 
 #include "captured_text.h"
 #include "failure.h"
+#include "file_system.h"
 #include "git_client.h"
+#include "git_directory.h"
 
 namespace scancommit {
 
@@ -25,15 +27,18 @@ inline constexpr const char* kCommitterEmail = "scancommit@system.invalid";
 struct CommandResult {
   CapturedText text;
   std::optional<Failure> failure;
+  // The lock files that the Git left when it ended abnormally (by a signal, a crash or the system),
+  // which are to be removed once its failure is logged.
+  std::vector<std::string> locksLeft;
 };
 
 // The pass over one working tree. It keeps nothing from one pass to the next: every doRun starts
-// afresh with the status query.
+// afresh, with the repository's directories and the status query.
 class CommitPass {
  public:
-  // Every invocation runs `git` in `root`, the normalised working tree (ROOT); `git` must outlive
-  // the pass.
-  CommitPass(std::string root, GitClient& git);
+  // Every invocation runs `git` in `root`, the normalised working tree (ROOT), and the repository's
+  // own files are looked at through `files`; both must outlive the pass.
+  CommitPass(std::string root, GitClient& git, FileSystem& files);
 
   // One pass; reports its own outcome on the console log.
   void doRun();
@@ -41,8 +46,8 @@ class CommitPass {
   CommandResult doStatus();
   CommandResult doAddAll();
   // Writes the committer identity: setUsername, then setEmail unless that failed. Logs the failed
-  // step under its own name and returns its failure, which the pass logs once more; nothing
-  // else of the two invocations is of use to anybody.
+  // step under its own name (and the locks its Git left) and returns its failure, which the pass
+  // logs once more; nothing else of the two invocations is of use to anybody.
   std::optional<Failure> setIdentity();
   CommandResult setUsername();
   CommandResult setEmail();
@@ -50,9 +55,14 @@ class CommitPass {
 
  private:
   CommandResult runGit(const std::vector<std::string>& commandLine);
+  // The entry "Error executing STEP: FAILURE", then the removal of the locks the step's Git left.
+  void logFailure(std::string_view step, const CommandResult& result);
 
   std::string root_;
   GitClient& git_;
+  FileSystem& files_;
+  // Located at the start of each pass; none when ROOT holds no ".git" of its own.
+  std::optional<GitDirectories> directories_;
 };
 
 // "exit status N" below 65536, "exit status 0x…" (lower-case hexadecimal) from there on.

@@ -5,6 +5,7 @@
 
 #include "commit_pass.h"
 #include "console_log.h"
+#include "file_system.h"
 #include "git_client.h"
 #include "git_environment.h"
 #include "interval.h"
@@ -31,7 +32,8 @@ int main() {
   keepGitOnRoot();
 
   SystemGitClient git;
-  CommitPass pass(ROOT, git);
+  SystemFileSystem files;
+  CommitPass pass(ROOT, git, files);
   for (;;) {
     consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
     pass.doRun();

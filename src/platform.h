@@ -3,6 +3,7 @@
 // Operating-system services the program needs, apart from child processes (subprocess.h). One
 // implementation per platform: platform_posix.cpp and platform_win32.cpp.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -46,6 +47,34 @@ LocalTime localNow();
 
 // Blocks for the given nanoseconds on a monotonic clock; zero or less returns at once.
 void pauseFor(std::int64_t nanoseconds);
+
+// What a path names, following symbolic links. `modified` is the time of the last change of its
+// content, on the wall clock in nanoseconds since 1970-01-01 UTC, when `kind` is neither Missing
+// nor Unknown.
+struct FileStatus {
+  enum class Kind {
+    Missing,  // nothing is there (or a directory on the way is missing or no directory)
+    File,
+    Directory,
+    Other,    // a device, a pipe or a socket
+    Unknown,  // the system could not examine it (no permission on the way, an I/O error)
+  };
+  Kind kind = Kind::Missing;
+  std::int64_t modified = 0;
+};
+FileStatus fileStatus(const std::string& path);
+
+// The content of a small file: nullopt when it cannot be opened or read, or holds more than
+// `largest` bytes.
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t largest);
+
+// Removes the file. nullopt once it is gone, the system's own text when the system refused.
+std::optional<std::string> removeFile(const std::string& path);
+
+// When the system last started, on the wall clock in nanoseconds since 1970-01-01 UTC (the clock
+// of FileStatus::modified): the wall clock now less the time the system has been running, sleep
+// included. nullopt when the system cannot tell.
+std::optional<std::int64_t> lastBootTime();
 
 // Writes the pieces, in order, as one entry to standard error: a single gather write where the
 // system has one, continued after a partial write until everything is out. Returns false when a

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <string.h>
+#include <sys/stat.h>
 #include <sys/uio.h>
 #include <time.h>
 #include <unistd.h>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "platform.h"
+#include "unique_fd_posix.h"
 
 namespace scancommit::platform {
 
@@ -91,6 +93,75 @@ void pauseFor(std::int64_t nanoseconds) {
   }
   while (::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &deadline, nullptr) == EINTR) {
   }
+}
+
+FileStatus fileStatus(const std::string& path) {
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) {
+    // ENOTDIR: a file where the path needs a directory, so nothing can be there.
+    const bool missing = errno == ENOENT || errno == ENOTDIR;
+    return {missing ? FileStatus::Kind::Missing : FileStatus::Kind::Unknown, 0};
+  }
+  FileStatus status;
+  if (S_ISREG(info.st_mode)) {
+    status.kind = FileStatus::Kind::File;
+  } else if (S_ISDIR(info.st_mode)) {
+    status.kind = FileStatus::Kind::Directory;
+  } else {
+    status.kind = FileStatus::Kind::Other;
+  }
+  status.modified =
+      static_cast<std::int64_t>(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec;
+  return status;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t largest) {
+  // O_NONBLOCK: a pipe or device in the file's place must not hold up the pass.
+  const UniqueFd file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
+  if (file.get() < 0) {
+    return std::nullopt;
+  }
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t got = ::read(file.get(), buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return std::nullopt;
+    }
+    if (got == 0) {
+      return content;
+    }
+    content.append(buffer, static_cast<std::size_t>(got));
+    if (content.size() > largest) {
+      return std::nullopt;
+    }
+  }
+}
+
+std::optional<std::string> removeFile(const std::string& path) {
+  if (::unlink(path.c_str()) != 0) {
+    return std::string(::strerror(errno));
+  }
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> lastBootTime() {
+  // CLOCK_BOOTTIME counts on while the system sleeps, so the difference stays the moment of the
+  // boot. It is read second: the time between the two readings can then make the boot seem
+  // earlier, never later, and a file made just after the boot never seems older than it.
+  struct timespec wall {};
+  struct timespec running {};
+  if (::clock_gettime(CLOCK_REALTIME, &wall) != 0 ||
+      ::clock_gettime(CLOCK_BOOTTIME, &running) != 0) {
+    return std::nullopt;
+  }
+  const auto nanoseconds = [](const struct timespec& time) {
+    return static_cast<std::int64_t>(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
+  };
+  return nanoseconds(wall) - nanoseconds(running);
 }
 
 bool writeStandardError(std::span<const std::string_view> pieces) {

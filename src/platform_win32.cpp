@@ -310,6 +310,78 @@ void pauseFor(std::int64_t nanoseconds) {
 
 namespace {
 
+// The system's form of a path the program writes with '/': Windows reads both separators, except
+// in a device path ("\\?\C:\x"), which is taken literally only with backslashes.
+std::wstring nativeFilePath(const std::string& path) {
+  std::wstring native = toWide(path);
+  std::replace(native.begin(), native.end(), L'/', L'\\');
+  return native;
+}
+
+// 100-nanosecond ticks from 1601-01-01 (FILETIME's start) to 1970-01-01.
+constexpr std::int64_t kTicksBefore1970 = 116'444'736'000'000'000;
+
+std::int64_t nanosecondsSince1970(const FILETIME& time) {
+  return (static_cast<std::int64_t>(ticksOf(time)) - kTicksBefore1970) * 100;
+}
+
+}  // namespace
+
+FileStatus fileStatus(const std::string& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (!GetFileAttributesExW(nativeFilePath(path).c_str(), GetFileExInfoStandard, &data)) {
+    const DWORD error = GetLastError();
+    const bool missing = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ||
+                         error == ERROR_DIRECTORY || error == ERROR_INVALID_NAME;
+    return {missing ? FileStatus::Kind::Missing : FileStatus::Kind::Unknown, 0};
+  }
+  FileStatus status;
+  status.kind = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0
+                    ? FileStatus::Kind::Directory
+                    : FileStatus::Kind::File;
+  status.modified = nanosecondsSince1970(data.ftLastWriteTime);
+  return status;
+}
+
+std::optional<std::string> readSmallFile(const std::string& path, std::size_t largest) {
+  // Every sharing mode, so that a file that another program holds open can be read.
+  const UniqueHandle file(CreateFileW(nativeFilePath(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid())
+    return std::nullopt;
+  std::string content;
+  char buffer[4096];
+  for (;;) {
+    DWORD got = 0;
+    if (!ReadFile(file.get(), buffer, sizeof buffer, &got, nullptr))
+      return std::nullopt;
+    if (got == 0)
+      return content;
+    content.append(buffer, got);
+    if (content.size() > largest)
+      return std::nullopt;
+  }
+}
+
+std::optional<std::string> removeFile(const std::string& path) {
+  if (!DeleteFileW(nativeFilePath(path).c_str()))
+    return systemText(GetLastError());
+  return std::nullopt;
+}
+
+std::optional<std::int64_t> lastBootTime() {
+  // GetTickCount64 counts the milliseconds since the system started, sleep included. It is read
+  // second: the time between the two readings can then make the boot seem earlier, never later,
+  // and a file made just after the boot never seems older than it.
+  FILETIME now;
+  GetSystemTimePreciseAsFileTime(&now);
+  const ULONGLONG running = GetTickCount64();
+  return nanosecondsSince1970(now) - static_cast<std::int64_t>(running) * 1'000'000;
+}
+
+namespace {
+
 // A console shows UTF-16 whatever its code page: the entry goes out as UTF-16. The console
 // allocates room for each call's text, and a call of millions of characters can fail for want of
 // it (ERROR_NOT_ENOUGH_MEMORY), losing the whole entry; so a long entry goes out in pieces, never

@@ -37,6 +37,10 @@ struct ChildEnd {
   bool exited = true;             // false: ended by a signal (POSIX only)
   std::uint64_t exitCode = 0;     // when exited
   std::string signalDescription;  // when not exited, e.g. "Killed"
+  // Ended from outside or by a crash, with no chance to tidy up after itself (the lock files a Git
+  // holds, say): by a signal on POSIX; on Windows with the exit code of an exception or of a
+  // termination by the system (0xC0000005, 0xC000013A, ...).
+  bool abnormal = false;
 };
 
 // Why a child that was started could not be followed to its end.

@@ -197,9 +197,9 @@ Waited waitFor(pid_t child) {
   }
   if (WIFSIGNALED(status)) {
     const char* description = ::strsignal(WTERMSIG(status));
-    return {ChildEnd{false, 0, description != nullptr ? description : "unknown signal"}, 0};
+    return {ChildEnd{false, 0, description != nullptr ? description : "unknown signal", true}, 0};
   }
-  return {ChildEnd{true, static_cast<std::uint64_t>(WEXITSTATUS(status)), {}}, 0};
+  return {ChildEnd{true, static_cast<std::uint64_t>(WEXITSTATUS(status)), {}, false}, 0};
 }
 
 }  // namespace

@@ -142,6 +142,16 @@ std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved) {
          " characters; Windows allows at most " + std::to_string(MAX_PATH - 2) + ")";
 }
 
+bool endedByExceptionOrTermination(DWORD exitCode) {
+  // An unhandled exception ends a process with the exception's code, an NTSTATUS of severity
+  // error (0xC0000005, an access violation; 0xC00000FD, a stack overflow; 0xC0000409, a fast
+  // fail); Ctrl+C and the closing of its console end it with 0xC000013A, a debugger's ending with
+  // 0x40010004. No program exits with such a code on its own: Git's are below 256.
+  constexpr DWORD kLeastErrorStatus = 0xC0000000;
+  constexpr DWORD kTerminatedByDebugger = 0x40010004;  // DBG_TERMINATE_PROCESS
+  return exitCode >= kLeastErrorStatus || exitCode == kTerminatedByDebugger;
+}
+
 platform::ChildRun collectChild(UniqueHandle pipeReader, const UniqueHandle& process) {
   platform::ChildRun run;
   CaptureBuffer capture;
@@ -182,6 +192,7 @@ platform::ChildRun collectChild(UniqueHandle pipeReader, const UniqueHandle& pro
   }
   run.end.exited = true;
   run.end.exitCode = exitCode;
+  run.end.abnormal = endedByExceptionOrTermination(exitCode);
   return run;
 }
 

@@ -53,6 +53,10 @@ class ChildStartupInfo {
 // nullopt when it can.
 std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved);
 
+// Whether a child that ended with `exitCode` was ended by an exception (a crash) or terminated
+// by the system, which gives it no chance to tidy up: ChildEnd::abnormal.
+bool endedByExceptionOrTermination(DWORD exitCode);
+
 // Reads a started child's output from `pipeReader` to its end, then waits for the child and reads
 // its exit code. A failed read closes the read end before the wait, so that a child still writing
 // gets a broken pipe instead of blocking forever; a failed read or wait is the run's failure.

@@ -1,7 +1,8 @@
 // The program against real repositories stopped on a conflict: while `git status -s` lists an
 // unmerged path, a pass stages and commits nothing, so the conflict can still be resolved or the
 // operation aborted; once the user has resolved and committed it, changes are committed again.
-// Only unmerged paths hold a pass back: a merge in progress without conflicts is committed.
+// A merge in progress without conflicts is committed. (A rebase holds a pass back with or without
+// a conflict: operation_hold_test.cpp.)
 
 #include <functional>
 #include <string>
@@ -13,16 +14,6 @@ namespace scancommit::testing {
 namespace {
 
 using Messages = std::vector<std::string>;
-using Arguments = std::vector<std::string>;
-
-// Git as the user "Tester", with an editor that accepts every message as it is: Git runs no
-// program for the editor ":" (Windows has no `true`).
-Arguments asTester(const Arguments& arguments) {
-  Arguments full = {"-c", "user.name=Tester", "-c", "user.email=tester@example.com",
-                    "-c", "core.editor=:"};
-  full.insert(full.end(), arguments.begin(), arguments.end());
-  return full;
-}
 
 // Two branches from one base that change the same files in different ways: "f" on both sides,
 // "new.txt" added on both, and "a b.txt" changed on main but deleted on "other". Ends on main.
@@ -59,6 +50,9 @@ struct ConflictCase {
   std::string firstPath;  // the first unmerged path, as the status shows it
   // Concludes the operation once the conflicts are resolved and staged.
   Arguments conclude;
+  // The reason of each held pass when it is another than the unmerged path's: a rebase is held
+  // as an operation in progress, whose advice also holds for its conflict.
+  std::string heldBy;
 };
 
 void PrintTo(const ConflictCase& c, std::ostream* out) {
@@ -73,7 +67,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "MERGE_HEAD",
      "\"a b.txt\"",
-     {"commit", "--no-edit"}},
+     {"commit", "--no-edit"},
+     ""},
     {"Rebase",
      [](const GitRepository& repository) {
        divergedBranches(repository);
@@ -82,7 +77,9 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "rebase-merge",
      "\"a b.txt\"",
-     {"rebase", "--continue"}},
+     {"rebase", "--continue"},
+     "a rebase is in progress: continue, skip or abort it (git rebase --continue, --skip or "
+     "--abort)"},
     {"CherryPickWithColouredStatus",
      [](const GitRepository& repository) {
        divergedBranches(repository);
@@ -92,7 +89,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "CHERRY_PICK_HEAD",
      "\"a b.txt\"",
-     {"cherry-pick", "--continue"}},
+     {"cherry-pick", "--continue"},
+     ""},
     {"StashPop",
      [](const GitRepository& repository) {
        const auto& dir = repository.directory();
@@ -106,7 +104,8 @@ const std::vector<ConflictCase> kConflictCases = {
      },
      "",
      "f",
-     {"commit", "-m", "Resolved"}},
+     {"commit", "-m", "Resolved"},
+     ""},
 };
 
 class ConflictTest : public RealGitTest, public ::testing::WithParamInterface<ConflictCase> {};
@@ -127,8 +126,11 @@ TEST_P(ConflictTest, NothingIsStagedOrCommittedUntilTheUserHasResolvedIt) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(3)) << shown(run().log());
   auto finished = finish();
+  const Messages held = c.heldBy.empty() ? heldBackByConflict(c.firstPath)
+                                         : Messages{"Changes detected\n",
+                                                    "Error executing doAddAll: " + c.heldBy + "\n"};
   for (const auto& pass : passMessages(finished))
-    EXPECT_EQ(pass, heldBackByConflict(c.firstPath)) << shown(finished.log);
+    EXPECT_EQ(pass, held) << shown(finished.log);
 
   // Exactly as it was: the operation can still be concluded or aborted.
   EXPECT_EQ(repository.head().hash, head);

@@ -61,6 +61,13 @@ std::vector<std::vector<std::string>> RealGitTest::runCommitThenNothing(
   return passes;
 }
 
+Arguments asTester(const Arguments& arguments) {
+  Arguments full = {"-c", "user.name=Tester", "-c", "user.email=tester@example.com",
+                    "-c", "core.editor=:"};
+  full.insert(full.end(), arguments.begin(), arguments.end());
+  return full;
+}
+
 std::vector<std::string> heldBackByConflict(const std::string& firstPath) {
   return {"Changes detected\n", "Error executing doAddAll: unmerged paths (" + firstPath +
                                     "): resolve the conflict and commit it\n"};

@@ -36,6 +36,12 @@ class RealGitTest : public ProgramTest {
   GitRepository repository;
 };
 
+using Arguments = std::vector<std::string>;
+
+// Git's arguments for running it as the user "Tester", with an editor that accepts every message
+// as it is: Git runs no program for the editor ":" (Windows has no `true`).
+Arguments asTester(const Arguments& arguments);
+
 // The messages of a pass held back by a conflict, `firstPath` being the first unmerged path as
 // `git status -s` shows it.
 std::vector<std::string> heldBackByConflict(const std::string& firstPath);

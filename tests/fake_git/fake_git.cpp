@@ -102,6 +102,14 @@ int main(int argc, char** argv) {
         if (!sys::removeFile(argument))
           fail("cannot remove " + argument);
         break;
+      case 'c':
+        if (!sys::createFile(argument))
+          fail("cannot create " + argument);
+        break;
+      case '?':
+        if (!sys::fileExists(argument))
+          sys::exitWith(0);
+        break;
       case 'w':
         while (!sys::fileExists(argument))
           sys::sleepMilliseconds(10);

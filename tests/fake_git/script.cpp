@@ -89,6 +89,8 @@ std::optional<std::vector<Action>> parseScript(std::string_view script, std::str
       case 'e':
       case 'k':
       case 'u':
+      case 'c':
+      case '?':
       case 'w':
         break;
       case 'x':

@@ -13,6 +13,8 @@
 //   g:MS[:TEXT] leave a grandchild that keeps both output streams open, sleeps MS milliseconds,
 //               writes TEXT to standard output and ends
 //   u:PATH      delete the file PATH
+//   c:PATH      create the file PATH, empty (an existing one is emptied)
+//   ?:PATH      go on only if the file PATH exists; otherwise end now with exit code 0
 //   w:PATH      wait until the file PATH exists (a test's signal to go on)
 //
 // In TEXT, PAT and PATH the escapes \n \t \r \0 \\ \| \: and \xHH stand for the byte they name.

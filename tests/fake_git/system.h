@@ -36,6 +36,7 @@ std::string blockedSignals();
 
 bool appendToFile(const std::string& path, std::string_view bytes);
 bool removeFile(const std::string& path);
+bool createFile(const std::string& path);
 bool fileExists(const std::string& path);
 
 // Starts a process that inherits both output streams, waits, writes `text` to standard output and

@@ -181,6 +181,14 @@ bool removeFile(const std::string& path) {
   return ::unlink(path.c_str()) == 0;
 }
 
+bool createFile(const std::string& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return false;
+  ::close(fd);
+  return true;
+}
+
 bool fileExists(const std::string& path) {
   return ::access(path.c_str(), F_OK) == 0;
 }

@@ -145,6 +145,16 @@ bool removeFile(const std::string& path) {
   return ::DeleteFileW(wide(path).c_str()) != 0;
 }
 
+bool createFile(const std::string& path) {
+  HANDLE file =
+      ::CreateFileW(wide(path).c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr,
+                    CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+    return false;
+  ::CloseHandle(file);
+  return true;
+}
+
 bool fileExists(const std::string& path) {
   return ::GetFileAttributesW(wide(path).c_str()) != INVALID_FILE_ATTRIBUTES;
 }

@@ -179,6 +179,20 @@ TEST_F(ChildStartTest, ExitCodesReadableWhenSigchldWasLeftIgnored) {
   EXPECT_EQ(run.end.exitCode, 3u);
 }
 
+TEST_F(ChildStartTest, OnlyAChildEndedByASignalEndedAbnormally) {
+  const ChildRun killed = runInTemp({"sh", "-c", "kill -BUS $$"});
+  ASSERT_FALSE(killed.runFailure.has_value()) << killed.runFailure->systemText;
+  EXPECT_FALSE(killed.end.exited);
+  EXPECT_EQ(killed.end.signalDescription, ::strsignal(SIGBUS));
+  EXPECT_TRUE(killed.end.abnormal);
+  for (const char* code : {"0", "1", "128", "255"}) {
+    const ChildRun exited = runInTemp({"sh", "-c", std::string("exit ") + code});
+    ASSERT_FALSE(exited.runFailure.has_value()) << exited.runFailure->systemText;
+    EXPECT_TRUE(exited.end.exited) << code;
+    EXPECT_FALSE(exited.end.abnormal) << code;
+  }
+}
+
 // Whether a file of each mode is a candidate for running, judged as exec would judge it: for
 // its owner the owner's execute bit alone decides; the superuser may run it with any execute bit.
 struct ModeCase {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "log_capture.h"
+#include "memory_file_system.h"
 #include "pass_commands.h"
 
 namespace scancommit {
@@ -22,6 +23,7 @@ namespace {
 using testing::kFullPass;
 using testing::kStatusQuery;
 using testing::LogCapture;
+using testing::MemoryFileSystem;
 using Messages = std::vector<std::string>;
 using platform::ChildRun;
 using platform::RunFailure;
@@ -75,10 +77,12 @@ std::string stepOf(const std::vector<std::string>& arguments) {
 }
 
 // Answers each step with its script (a clean exit with no output when it has none) and records
-// every invocation. The client is found until `lookupsFound` lookups have been made.
+// every invocation; a step's effect, when it has one, runs before the answer (creating the files
+// the step's Git would leave). The client is found until `lookupsFound` lookups have been made.
 class ScriptedGit final : public GitClient {
  public:
   std::map<std::string, ChildRun> scripts;
+  std::map<std::string, std::function<void()>> effects;
   std::size_t lookupsFound = std::numeric_limits<std::size_t>::max();
 
   struct Invocation {
@@ -100,6 +104,9 @@ class ScriptedGit final : public GitClient {
   ChildRun run(const std::string& file, const std::vector<std::string>& arguments,
                const std::string& workingDirectory) override {
     invocations.push_back({file, arguments, workingDirectory});
+    if (const auto effect = effects.find(stepOf(arguments)); effect != effects.end()) {
+      effect->second();
+    }
     const auto script = scripts.find(stepOf(arguments));
     if (script == scripts.end()) {
       return exited(0);
@@ -201,8 +208,9 @@ TEST_P(CommitPassFailureTest, EndsThePassWithTheFailureText) {
   ScriptedGit git;
   git.lookupsFound = c.lookupsFound;
   git.scripts.emplace(kStatusQuery, c.status());
+  MemoryFileSystem files;
   LogCapture log;
-  CommitPass(kRoot, git).doRun();
+  CommitPass(kRoot, git, files).doRun();
   EXPECT_EQ(LogCapture::entries(), Messages{c.entry});
   EXPECT_EQ(git.steps(), c.steps);
 }
@@ -328,8 +336,9 @@ TEST_P(CommitPassTest, WritesTheOutcomeAndRunsTheStepsInOrder) {
   const PassCase& c = GetParam();
   ScriptedGit git;
   c.script(git);
+  MemoryFileSystem files;
   LogCapture log;
-  CommitPass(kRoot, git).doRun();
+  CommitPass(kRoot, git, files).doRun();
   EXPECT_EQ(LogCapture::entries(), c.entries);
   EXPECT_EQ(git.steps(), c.steps);
 }
@@ -361,8 +370,9 @@ TEST(SetIdentity, ReturnsAndLogsTheFailedStepOnly) {
     if (!c.failingStep.empty()) {
       git.scripts.emplace(c.failingStep, exited(5, "error: could not lock config file\n"));
     }
+    MemoryFileSystem files;
     LogCapture log;
-    EXPECT_EQ(CommitPass(kRoot, git).setIdentity(), c.failure);
+    EXPECT_EQ(CommitPass(kRoot, git, files).setIdentity(), c.failure);
     EXPECT_EQ(LogCapture::entries(), c.entries);
     EXPECT_EQ(git.steps(), c.steps);
   }
@@ -371,8 +381,9 @@ TEST(SetIdentity, ReturnsAndLogsTheFailedStepOnly) {
 TEST(CommitPassInvocation, EveryStepRunsTheLocatedClientInTheWorkingTree) {
   ScriptedGit git;
   git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+  MemoryFileSystem files;
   LogCapture log;
-  CommitPass pass(kRoot, git);
+  CommitPass pass(kRoot, git, files);
   pass.doRun();
   pass.doRun();
 
@@ -395,6 +406,215 @@ TEST(CommitPassInvocation, EveryStepRunsTheLocatedClientInTheWorkingTree) {
   }
   EXPECT_EQ(git.lookups, expected.size());
 }
+
+// Passes over a working tree whose repository the pass sees (ROOT/.git, or a ".git" file naming
+// a linked worktree's directory): the locks a Git of the pass leaves when it ends abnormally, the
+// locks from before the last boot, and an operation in progress.
+struct RepositoryCase {
+  std::string name;
+  std::function<void(ScriptedGit&, MemoryFileSystem&)> arrange;
+  Messages entries;
+  Messages steps;
+  std::vector<std::string> remaining;  // lock files still there after the pass
+  std::vector<std::string> removed;
+};
+
+void PrintTo(const RepositoryCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+const std::string kGitDir = kRoot + "/.git";
+
+void mainWorktree(MemoryFileSystem& files, const std::string& head = "ref: refs/heads/main\n") {
+  files.addDirectory(kGitDir);
+  files.addFile(kGitDir + "/HEAD", head);
+}
+
+// ROOT a linked worktree whose own directory is /main/.git/worktrees/wt, on the branch topic.
+void linkedWorktree(MemoryFileSystem& files, const std::string& commonDir) {
+  files.addFile(kGitDir, "gitdir: /main/.git/worktrees/wt\n");
+  files.addDirectory("/main/.git/worktrees/wt");
+  files.addFile("/main/.git/worktrees/wt/commondir", commonDir);
+  files.addFile("/main/.git/worktrees/wt/HEAD", "ref: refs/heads/topic\n");
+}
+
+// A step's effect: the files its Git leaves.
+std::function<void()> leaves(MemoryFileSystem& files, std::vector<std::string> paths) {
+  return [&files, paths] {
+    for (const std::string& path : paths) {
+      files.addFile(path);
+    }
+  };
+}
+
+ChildRun crashedOnWindows(std::uint64_t exitCode) {
+  ChildRun run = exited(exitCode);
+  run.end.abnormal = true;
+  return run;
+}
+
+ChildRun killed(std::string description) {
+  ChildRun run = signalled(std::move(description));
+  run.end.abnormal = true;
+  return run;
+}
+
+std::string removedEntry(const std::string& lock, const std::string& step) {
+  return "Removed the lock " + lock + " that the Git of " + step + " left when it ended\n";
+}
+
+const std::string kRebaseHeld =
+    "Error executing doAddAll: a rebase is in progress: continue, skip or abort it (git rebase "
+    "--continue, --skip or --abort)\n";
+
+std::vector<RepositoryCase> repositoryCases() {
+  const std::string index = kGitDir + "/index.lock";
+  const std::string branch = kGitDir + "/refs/heads/main.lock";
+  const std::string head = kGitDir + "/HEAD.lock";
+  const std::string config = kGitDir + "/config.lock";
+  const std::string packedRefs = kGitDir + "/packed-refs.lock";
+  return {
+      {"KilledStagingLeavesLocks",
+       [=](ScriptedGit& git, MemoryFileSystem& files) {
+         mainWorktree(files);
+         files.addFile(packedRefs);  // another Git's, there before
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+         git.effects.emplace("add .", leaves(files, {index, branch, packedRefs}));
+         git.scripts.emplace("add .", killed("Bus error"));
+       },
+       {"Changes detected\n", "Error executing doAddAll: signal: Bus error\n",
+        removedEntry(index, "doAddAll"), removedEntry(branch, "doAddAll")},
+       {kStatusQuery, "add ."},
+       {packedRefs},
+       {index, branch}},
+      {"CrashedIdentityOnWindows",
+       [=](ScriptedGit& git, MemoryFileSystem& files) {
+         mainWorktree(files);
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+         git.effects.emplace("config user.name system", leaves(files, {config}));
+         git.scripts.emplace("config user.name system", crashedOnWindows(0xC0000005));
+       },
+       {"Changes detected\n", "Changes added to index: \n",
+        "Error executing setUsername: exit status 0xc0000005\n",
+        removedEntry(config, "setUsername"), "Error setting identity: exit status 0xc0000005\n",
+        "Changes committed: \n"},
+       {kStatusQuery, "add .", "config user.name system", "commit -am Update"},
+       {},
+       {config}},
+      {"RefusedRemovalOnADetachedHead",
+       [=](ScriptedGit& git, MemoryFileSystem& files) {
+         mainWorktree(files, "4b825dc642cb6eb9a060e54bf8d69288fbee4904\n");
+         files.refuseRemoval(head, "Permission denied");
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+         // A detached HEAD's commit moves no branch: a branch's lock is another Git's.
+         git.effects.emplace("commit -am Update", leaves(files, {index, head, branch}));
+         git.scripts.emplace("commit -am Update", killed("Killed"));
+       },
+       {"Changes detected\n", "Changes added to index: \n",
+        "Error executing doCommitAll: signal: Killed\n", removedEntry(index, "doCommitAll"),
+        "Error removing the lock " + head +
+            " that the Git of doCommitAll left: Permission denied\n"},
+       kFullPass,
+       {head, branch},
+       {index}},
+      {"AGitThatFailedByItselfRemovedItsOwn",
+       [=](ScriptedGit& git, MemoryFileSystem& files) {
+         mainWorktree(files);
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+         // Git removes its locks when it fails; one there afterwards is another Git's.
+         git.effects.emplace("add .", leaves(files, {index}));
+         git.scripts.emplace("add .", exited(128, "fatal: Unable to create index.lock\n"));
+       },
+       {"Changes detected\n", "Error executing doAddAll: exit status 128\n"},
+       {kStatusQuery, "add ."},
+       {index},
+       {}},
+      {"LinkedWorktreeLocksInItsOwnAndTheSharedDirectory",
+       [](ScriptedGit& git, MemoryFileSystem& files) {
+         linkedWorktree(files, "/main/.git\n");
+         files.addFile("/main/.git/BISECT_LOG");  // the main worktree's bisect is not this one's
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+         git.effects.emplace(
+             "commit -am Update",
+             leaves(files, {"/main/.git/worktrees/wt/index.lock",
+                            "/main/.git/refs/heads/topic.lock", "/main/.git/index.lock"}));
+         git.scripts.emplace("commit -am Update", killed("Killed"));
+       },
+       {"Changes detected\n", "Changes added to index: \n",
+        "Error executing doCommitAll: signal: Killed\n",
+        removedEntry("/main/.git/worktrees/wt/index.lock", "doCommitAll"),
+        removedEntry("/main/.git/refs/heads/topic.lock", "doCommitAll")},
+       kFullPass,
+       {"/main/.git/index.lock"},
+       {"/main/.git/worktrees/wt/index.lock", "/main/.git/refs/heads/topic.lock"}},
+      {"LocksFromBeforeTheBootGoFirst",
+       [=](ScriptedGit&, MemoryFileSystem& files) {
+         mainWorktree(files);
+         files.addFile(index, {}, MemoryFileSystem::kBoot - 1);
+         files.addFile(branch, {}, 0);
+         files.refuseRemoval(branch, "Permission denied");
+         files.addFile(head, {}, MemoryFileSystem::kBoot + 1);
+       },
+       {"Removed the lock " + index + ", older than the system's last boot\n",
+        "Error removing the lock " + branch +
+            ", older than the system's last boot: Permission denied\n",
+        "Nothing to commit\n"},
+       {kStatusQuery},
+       {head, branch},
+       {index}},
+      {"RebaseHoldsTheChangesAndItsConflicts",
+       [](ScriptedGit& git, MemoryFileSystem& files) {
+         mainWorktree(files);
+         files.addDirectory(kGitDir + "/rebase-merge");
+         git.scripts.emplace(kStatusQuery, exited(0, "UU conflict.txt\n?? new.txt\n"));
+       },
+       {"Changes detected\n", kRebaseHeld},
+       {kStatusQuery},
+       {},
+       {}},
+      {"OperationInACleanTree",
+       [](ScriptedGit&, MemoryFileSystem& files) {
+         mainWorktree(files);
+         files.addFile(kGitDir + "/BISECT_LOG");
+       },
+       {"Nothing to commit\n"},
+       {kStatusQuery},
+       {},
+       {}},
+      {"LinkedWorktreesOwnOperation",
+       [](ScriptedGit& git, MemoryFileSystem& files) {
+         linkedWorktree(files, "../..\n");
+         files.addDirectory("/main/.git/worktrees/wt/rebase-merge");
+         git.scripts.emplace(kStatusQuery, exited(0, kChanged));
+       },
+       {"Changes detected\n", kRebaseHeld},
+       {kStatusQuery},
+       {},
+       {}},
+  };
+}
+
+class RepositoryPassTest : public ::testing::TestWithParam<RepositoryCase> {};
+
+TEST_P(RepositoryPassTest, WritesTheOutcomeAndLeavesTheFiles) {
+  const RepositoryCase& c = GetParam();
+  ScriptedGit git;
+  MemoryFileSystem files;
+  c.arrange(git, files);
+  LogCapture log;
+  CommitPass(kRoot, git, files).doRun();
+  EXPECT_EQ(LogCapture::entries(), c.entries);
+  EXPECT_EQ(git.steps(), c.steps);
+  for (const std::string& lock : c.remaining) {
+    EXPECT_TRUE(files.has(lock)) << lock;
+  }
+  for (const std::string& lock : c.removed) {
+    EXPECT_FALSE(files.has(lock)) << lock;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Repositories, RepositoryPassTest, ::testing::ValuesIn(repositoryCases()),
+                         [](const auto& info) { return info.param.name; });
 
 }  // namespace
 }  // namespace scancommit

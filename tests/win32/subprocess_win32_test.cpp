@@ -132,6 +132,21 @@ TEST(RunChild, ExitCodesArriveWhole) {
   }
 }
 
+TEST(RunChild, ExceptionAndTerminationCodesAreAnAbnormalEnd) {
+  const std::vector<std::pair<std::uint64_t, bool>> cases = {
+      {0, false},         {1, false},          {128, false},        {255, false},
+      {65536, false},     {0x40010003, false}, {0xBFFFFFFF, false}, {0x80000003, false},
+      {0xC0000005, true}, {0xC00000FD, true},  {0xC0000409, true},  {0xC000013A, true},
+      {0x40010004, true}, {0xFFFFFFFF, true},
+  };
+  for (const auto& [code, abnormal] : cases) {
+    const auto run = runHelper({"exit:" + std::to_string(code)});
+    ASSERT_FALSE(run.startFailure.has_value());
+    EXPECT_EQ(run.end.exitCode, code);
+    EXPECT_EQ(run.end.abnormal, abnormal) << std::hex << code;
+  }
+}
+
 TEST(RunChild, CommandLineIsTheItemsJoinedByBlanks) {
   const auto run = platform::runChild(helperPath(), {"git", "cmdline", "status", "-s"}, ".");
   ASSERT_FALSE(run.startFailure.has_value());
