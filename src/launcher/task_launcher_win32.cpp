@@ -33,11 +33,15 @@
 #include <string_view>
 #include <vector>
 
+#include "child_startup_win32.h"
+#include "error_mode_win32.h"
+#include "launcher_mark_win32.h"
+#include "paths_win32.h"
 #include "platform.h"
-#include "platform_win32.h"
-#include "program_processes_win32.h"
-#include "subprocess_win32.h"
 #include "task_arguments.h"
+#include "task_log_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "windows_command_line.h"
 
 namespace scancommit::win32 {
@@ -145,24 +149,43 @@ CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HA
   return created;
 }
 
-}  // namespace
-
-bool createLogFolders(const std::string& logFile) {
-  // The missing folders, innermost first, up to the first one that exists.
-  std::vector<std::wstring> missing;
-  for (const std::string& folder : taskLogFolders(logFile)) {
-    std::wstring wide = toWide(folder);
-    const DWORD attributes = GetFileAttributesW(wide.c_str());
-    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0)
-      break;
-    missing.push_back(std::move(wide));
-  }
-  for (auto folder = missing.rbegin(); folder != missing.rend(); ++folder) {
-    if (!CreateDirectoryW(folder->c_str(), nullptr) && GetLastError() != ERROR_ALREADY_EXISTS)
-      return false;
-  }
-  return true;
+// Puts the settings into the launcher's environment, which the committer inherits; false with the
+// last error set when the system refuses.
+bool passSettingsOn(const TaskSettings& settings) {
+  return SetEnvironmentVariableW(L"ROOT", toWide(settings.repository).c_str()) &&
+         (!settings.interval ||
+          SetEnvironmentVariableW(L"SCAN_INTERVAL", toWide(*settings.interval).c_str()));
 }
+
+// Starts `committer` inside `job`, or without it after a warning where the system refuses it the
+// job, and lets it run: suspended until then, it runs no instruction outside the job. A failure
+// text, or nullopt with `created` holding the running committer.
+std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
+                                          HANDLE job, const LauncherSystem& system,
+                                          const Reporter& reporter, CreatedCommitter& created) {
+  created = createCommitter(committer, input, log, job, system);
+  if (created.error != ERROR_SUCCESS && created.jobAskedAtCreation) {
+    // A job that cannot nest where the launcher runs fails the creation itself: try once more
+    // without it, and let the assignment below report the refusal.
+    created = createCommitter(committer, input, log, nullptr, system);
+  }
+  if (created.error != ERROR_SUCCESS)
+    return "cannot start " + toUtf8(committer) + ": " + systemText(created.error);
+  if (!created.inJob && !system.assignProcessToJobObject(job, created.process.get())) {
+    const DWORD error = GetLastError();
+    reporter.warn("the system refused the committer a job of the launcher's own (" +
+                  systemText(error) +
+                  "); it runs without: ending the task may leave it and its Git running");
+  }
+  if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
+    const DWORD error = GetLastError();
+    TerminateProcess(created.process.get(), kStartFailure);
+    return "cannot resume the committer: " + systemText(error);
+  }
+  return std::nullopt;
+}
+
+}  // namespace
 
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
   // The launcher runs unattended; scancommit.exe and its Git children inherit the mode. The
@@ -183,35 +206,26 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   if (!folder)
     return reporter.fail(kStartFailure,
                          "cannot find its own folder: " + systemText(GetLastError()));
-  const std::wstring committer = *folder + L"\\scancommit.exe";
+  const std::wstring committer = *folder + L"\\" + std::wstring(kCommitterProgram);
 
-  // The log is opened for appending only, so that every write lands at its end, also when the file
-  // is written by another program at the same time. Other programs may read, rename or delete it
-  // while it is open. It is inheritable because the committer gets it as its standard error; the
-  // handle list keeps it from every other child.
-  if (!createLogFolders(settings.logFile)) {
+  // Inheritable because the committer gets it as its standard error; the handle list keeps it from
+  // every other child.
+  const TaskLog opened = openTaskLog(settings.logFile, true);
+  if (opened.step == TaskLog::Step::CreateFolders) {
     return reporter.fail(kStartFailure, "cannot create the folder of " + settings.logFile + ": " +
-                                            systemText(GetLastError()));
+                                            systemText(opened.error));
   }
-  SECURITY_ATTRIBUTES inheritable{};
-  inheritable.nLength = sizeof inheritable;
-  inheritable.bInheritHandle = TRUE;
-  const UniqueHandle log(CreateFileW(toWide(settings.logFile).c_str(), FILE_APPEND_DATA,
-                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                     &inheritable, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (!log.valid()) {
+  if (opened.step == TaskLog::Step::Open) {
     return reporter.fail(kStartFailure,
-                         "cannot open " + settings.logFile + ": " + systemText(GetLastError()));
+                         "cannot open " + settings.logFile + ": " + systemText(opened.error));
   }
+  const UniqueHandle& log = opened.file;
   reporter.setLog(log.get());
   const UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid())
     return reporter.fail(kStartFailure, "cannot open NUL: " + systemText(GetLastError()));
 
-  // The committer inherits the launcher's environment, with the settings in it.
-  if (!SetEnvironmentVariableW(L"ROOT", toWide(settings.repository).c_str()) ||
-      (settings.interval &&
-       !SetEnvironmentVariableW(L"SCAN_INTERVAL", toWide(*settings.interval).c_str()))) {
+  if (!passSettingsOn(settings)) {
     return reporter.fail(kStartFailure,
                          "cannot set the environment: " + systemText(GetLastError()));
   }
@@ -232,28 +246,10 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   }
 
   // The committer never writes to standard output; were it to, that would belong in the log too.
-  CreatedCommitter created =
-      createCommitter(committer, nullInput.get(), log.get(), job.get(), system);
-  if (created.error != ERROR_SUCCESS && created.jobAskedAtCreation) {
-    // A job that cannot nest where the launcher runs fails the creation itself: try once more
-    // without it, and let the assignment below report the refusal.
-    created = createCommitter(committer, nullInput.get(), log.get(), nullptr, system);
-  }
-  if (created.error != ERROR_SUCCESS) {
-    return reporter.fail(kStartFailure,
-                         "cannot start " + toUtf8(committer) + ": " + systemText(created.error));
-  }
-  if (!created.inJob && !system.assignProcessToJobObject(job.get(), created.process.get())) {
-    const DWORD error = GetLastError();
-    reporter.warn("the system refused the committer a job of the launcher's own (" +
-                  systemText(error) +
-                  "); it runs without: ending the task may leave it and its Git running");
-  }
-  if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
-    const DWORD error = GetLastError();
-    TerminateProcess(created.process.get(), kStartFailure);
-    return reporter.fail(kStartFailure, "cannot resume the committer: " + systemText(error));
-  }
+  CreatedCommitter created;
+  if (const std::optional<std::string> failure = startCommitter(
+          committer, nullInput.get(), log.get(), job.get(), system, reporter, created))
+    return reporter.fail(kStartFailure, *failure);
 
   // The launcher lives as long as the committer; when the committer has ended, leaving here closes
   // the job, which ends any Git the committer left behind.

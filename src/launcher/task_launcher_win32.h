@@ -7,9 +7,14 @@
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace scancommit::win32 {
+
+// The file names of the programs, as they stand side by side in their folder.
+inline constexpr std::wstring_view kLauncherProgram = L"scancommit-task.exe";
+inline constexpr std::wstring_view kCommitterProgram = L"scancommit.exe";
 
 // The system calls of the launcher that a system may refuse where no test can make it refuse them
 // (a job that cannot nest, a system older than Windows 10): the tests put failing ones in their
@@ -19,10 +24,6 @@ struct LauncherSystem {
   decltype(&UpdateProcThreadAttribute) updateProcThreadAttribute = &UpdateProcThreadAttribute;
   decltype(&CreateProcessW) createProcess = &CreateProcessW;
 };
-
-// Creates the missing folders of the log's path, up to its volume; false with the last error set
-// when one cannot be created.
-bool createLogFolders(const std::string& logFile);
 
 // Runs the launcher with the arguments that follow its name, as UTF-8; returns its exit code: the
 // committer's, or 2 for arguments it cannot use, 1 when it cannot start the committer.

@@ -1,17 +1,16 @@
 #pragma once
 
-// Win32 only: the pieces of starting a child and collecting its output that the backend of
-// subprocess.h (subprocess_win32.cpp, which defines them), the task launcher, the Windows
-// benchmark's loop and their tests share.
+// The pieces of starting a child that the backend of subprocess.h, the task launcher, the
+// Windows benchmark's loop and their tests share. Win32 only.
 
 #include <windows.h>
 
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
-#include "platform_win32.h"
-#include "subprocess.h"
+#include "unique_handle_win32.h"
 
 namespace scancommit::win32 {
 
@@ -23,6 +22,41 @@ DWORD consoleChildFlags();
 // An inheritable handle on the null device for reading: a child's standard input that gives end
 // of input at once. Invalid, with the last error set, when the device cannot be opened.
 UniqueHandle openNullInput();
+
+// Why `resolved`, a full path, cannot be a child's working directory because of its length;
+// nullopt when it can.
+std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved);
+
+// Owns an initialised thread attribute list and the memory behind it: the list that names the
+// handles a child may inherit.
+class AttributeList {
+ public:
+  AttributeList() = default;
+  AttributeList(const AttributeList&) = delete;
+  AttributeList& operator=(const AttributeList&) = delete;
+  ~AttributeList() {
+    if (initialised_)
+      DeleteProcThreadAttributeList(get());
+  }
+
+  // Room for `count` attributes; false with the last error set when the system refuses.
+  bool initialise(DWORD count) {
+    SIZE_T size = 0;
+    InitializeProcThreadAttributeList(nullptr, count, 0, &size);
+    storage_.resize(size);
+    if (!InitializeProcThreadAttributeList(get(), count, 0, &size))
+      return false;
+    initialised_ = true;
+    return true;
+  }
+  LPPROC_THREAD_ATTRIBUTE_LIST get() {
+    return reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(storage_.data());
+  }
+
+ private:
+  std::vector<unsigned char> storage_;
+  bool initialised_ = false;
+};
 
 // What CreateProcessW needs to give a child `input` as its standard input and `output` as both
 // its standard output and its standard error, with a handle list that lets the child inherit
@@ -48,18 +82,5 @@ class ChildStartupInfo {
   AttributeList attributeList_;
   STARTUPINFOEXW startup_{};
 };
-
-// Why `resolved`, a full path, cannot be a child's working directory because of its length;
-// nullopt when it can.
-std::optional<std::string> workingDirectoryTooLong(std::wstring_view resolved);
-
-// Whether a child that ended with `exitCode` was ended by an exception (a crash) or terminated
-// by the system, which gives it no chance to tidy up: ChildEnd::abnormal.
-bool endedByExceptionOrTermination(DWORD exitCode);
-
-// Reads a started child's output from `pipeReader` to its end, then waits for the child and reads
-// its exit code. A failed read closes the read end before the wait, so that a child still writing
-// gets a broken pipe instead of blocking forever; a failed read or wait is the run's failure.
-platform::ChildRun collectChild(UniqueHandle pipeReader, const UniqueHandle& process);
 
 }  // namespace scancommit::win32

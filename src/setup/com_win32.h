@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform_win32.h"
+#include "text_win32.h"
 
 namespace scancommit::win32 {
 

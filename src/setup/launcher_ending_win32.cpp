@@ -1,19 +1,14 @@
-// The programs that run from a folder (see program_processes_win32.h).
-
-#include "program_processes_win32.h"
-
-#include <tlhelp32.h>
+#include "launcher_ending_win32.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdint>
-#include <functional>
 #include <optional>
-#include <string>
 #include <utility>
-#include <vector>
 
-#include "task_arguments.h"
+#include "launcher_mark_win32.h"
+#include "running_processes_win32.h"
+#include "task_launcher_win32.h"
+#include "text_win32.h"
 
 namespace scancommit::win32 {
 
@@ -47,6 +42,43 @@ DWORD millisecondsUntil(std::chrono::steady_clock::time_point deadline) {
   return static_cast<DWORD>(std::max<std::int64_t>(left.count(), 0));
 }
 
+// Ends `launcher` and then `committers`, which are held still and run no Git; false when the
+// launcher could not be ended (said in `failures`).
+bool endLauncherAndCommitters(const RunningProgram& launcher,
+                              const std::vector<const RunningProgram*>& committers,
+                              std::chrono::steady_clock::time_point deadline,
+                              std::vector<std::string>& failures) {
+  if (!TerminateProcess(launcher.process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED))) {
+    const DWORD error = GetLastError();
+    // A launcher that ended meanwhile (Task Scheduler's own stop) refuses to be ended.
+    if (WaitForSingleObject(launcher.process.get(), 0) != WAIT_OBJECT_0) {
+      failures.push_back("cannot end " + described(kLauncherProgram, launcher.id) + ": " +
+                         systemText(error));
+      return false;
+    }
+  }
+  // The launcher's end would end its job, and the committers with it, a moment later; but a
+  // committer that the system refused the job would outlive it. Each is ended here, held and
+  // running no Git, and stays held until it has gone, so that none starts a Git in between.
+  for (const RunningProgram* committer : committers) {
+    // One that has ended meanwhile refuses; one that runs on is reported when awaited.
+    TerminateProcess(committer->process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED));
+    WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
+  }
+  return true;
+}
+
+// Waits until every one of `gits` has ended, or until `deadline`. (A wait that fails is tried
+// again by the caller.)
+void awaitGits(const std::vector<UniqueHandle>& gits,
+               std::chrono::steady_clock::time_point deadline) {
+  std::vector<HANDLE> handles(gits.size());
+  std::transform(gits.begin(), gits.end(), handles.begin(),
+                 [](const UniqueHandle& git) { return git.get(); });
+  WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), 64)),
+                         handles.data(), TRUE, millisecondsUntil(deadline));
+}
+
 // Ends `launcher` at a moment when none of `committers` runs a Git, or at `deadline` all the same
 // (said in `failures`), and the committers with it; false when it could not be ended (said too).
 // `waiting` is called before the first wait for a Git.
@@ -69,24 +101,7 @@ bool endBetweenPasses(const RunningProgram& launcher,
         failures.push_back("ended " + described(kLauncherProgram, launcher.id) +
                            " while its committer's Git still ran: a lock it held may be left");
       }
-      if (!TerminateProcess(launcher.process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED))) {
-        const DWORD error = GetLastError();
-        // A launcher that ended meanwhile (Task Scheduler's own stop) refuses to be ended.
-        if (WaitForSingleObject(launcher.process.get(), 0) != WAIT_OBJECT_0) {
-          failures.push_back("cannot end " + described(kLauncherProgram, launcher.id) + ": " +
-                             systemText(error));
-          return false;
-        }
-      }
-      // The launcher's end would end its job, and the committers with it, a moment later; but a
-      // committer that the system refused the job would outlive it. Each is ended here, held and
-      // running no Git, and stays held until it has gone, so that none starts a Git in between.
-      for (const RunningProgram* committer : committers) {
-        // One that has ended meanwhile refuses; one that runs on is reported when awaited.
-        TerminateProcess(committer->process.get(), static_cast<UINT>(SCHED_S_TASK_TERMINATED));
-        WaitForSingleObject(committer->process.get(), millisecondsUntil(deadline));
-      }
-      return true;
+      return endLauncherAndCommitters(launcher, committers, deadline, failures);
     }
     // A committer held still cannot read its Git's output, and a Git that has filled its pipe
     // waits for it: the committer goes on while the Git runs.
@@ -95,30 +110,9 @@ bool endBetweenPasses(const RunningProgram& launcher,
       waiting();
       announced = true;
     }
-    // The pass goes on; its Git ends in its own time. (A wait that fails is tried again.)
-    std::vector<HANDLE> handles(gits.size());
-    std::transform(gits.begin(), gits.end(), handles.begin(),
-                   [](const UniqueHandle& git) { return git.get(); });
-    WaitForMultipleObjects(static_cast<DWORD>(std::min<std::size_t>(handles.size(), 64)),
-                           handles.data(), TRUE, millisecondsUntil(deadline));
+    // The pass goes on; its Git ends in its own time.
+    awaitGits(gits, deadline);
   }
-}
-
-// The name of the mark of launcher `processId` for the task `taskName`. The process id makes it
-// the mark of one process: the lister holds the process open before it looks for the mark, so the
-// id names no other process meanwhile. Task Scheduler tells task names apart without regard to
-// case, and so do the marks: the name is taken in upper case.
-std::wstring taskMarkName(DWORD processId, const std::string& taskName) {
-  const std::wstring name = toWide(taskName);
-  // Upper case has as many UTF-16 units as the name; a name the system cannot map stays as it is.
-  std::wstring upper(name.size(), L'\0');
-  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, name.c_str(),
-                                   static_cast<int>(name.size()), upper.data(),
-                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
-  if (length != static_cast<int>(name.size()))
-    upper = name;
-  // The session's own namespace, which holds the objects of the user's tasks and prompts.
-  return L"Local\\scancommit-task-" + std::to_wstring(processId) + L"-" + upper;
 }
 
 // The launchers that run now and that `takesLauncher` takes (by process id and executable path,
@@ -165,100 +159,12 @@ FolderPrograms runningPrograms(
 
 }  // namespace
 
-bool samePath(std::wstring_view left, std::wstring_view right) {
-  return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
-                              static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;
-}
-
-std::optional<std::wstring> imagePath(HANDLE process) {
-  std::vector<wchar_t> buffer(32768);
-  DWORD size = static_cast<DWORD>(buffer.size());
-  if (!QueryFullProcessImageNameW(process, 0, buffer.data(), &size))
-    return std::nullopt;
-  return std::wstring(buffer.data(), size);
-}
-
-HeldThreads::HeldThreads(DWORD process) {
-  for (bool found = true; found;) {
-    found = false;
-    const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0));
-    if (!snapshot.valid())
-      return;
-    THREADENTRY32 entry{};
-    entry.dwSize = sizeof entry;
-    for (BOOL more = Thread32First(snapshot.get(), &entry); more;
-         more = Thread32Next(snapshot.get(), &entry)) {
-      if (entry.th32OwnerProcessID != process ||
-          std::find(ids_.begin(), ids_.end(), entry.th32ThreadID) != ids_.end()) {
-        continue;
-      }
-      UniqueHandle thread(
-          OpenThread(THREAD_SUSPEND_RESUME | THREAD_GET_CONTEXT, FALSE, entry.th32ThreadID));
-      if (!thread.valid() || SuspendThread(thread.get()) == static_cast<DWORD>(-1))
-        continue;  // ended meanwhile
-      // A suspension takes effect asynchronously; reading the thread's context waits for it.
-      CONTEXT context{};
-      context.ContextFlags = CONTEXT_CONTROL;
-      GetThreadContext(thread.get(), &context);
-      ids_.push_back(entry.th32ThreadID);
-      held_.push_back(std::move(thread));
-      found = true;
-    }
-  }
-}
-
-HeldThreads::~HeldThreads() {
-  release();
-}
-
-bool HeldThreads::release() {
-  bool resumed = !held_.empty();
-  for (const UniqueHandle& thread : held_)
-    resumed = ResumeThread(thread.get()) != static_cast<DWORD>(-1) && resumed;
-  held_.clear();
-  ids_.clear();
-  return resumed;
-}
-
-std::vector<ProcessEntry> runningProcesses() {
-  std::vector<ProcessEntry> processes;
-  const UniqueHandle snapshot(CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-  if (!snapshot.valid())
-    return processes;
-  PROCESSENTRY32W entry{};
-  entry.dwSize = sizeof entry;
-  for (BOOL more = Process32FirstW(snapshot.get(), &entry); more;
-       more = Process32NextW(snapshot.get(), &entry)) {
-    processes.push_back({entry.th32ProcessID, entry.th32ParentProcessID, entry.szExeFile});
-  }
-  return processes;
-}
-
-ULONGLONG creationTime(HANDLE process) {
-  FILETIME created{};
-  FILETIME exited{};
-  FILETIME kernel{};
-  FILETIME user{};
-  if (!GetProcessTimes(process, &created, &exited, &kernel, &user))
-    return 0;
-  return (static_cast<ULONGLONG>(created.dwHighDateTime) << 32) | created.dwLowDateTime;
-}
-
 FolderPrograms programsRunningFrom(const std::wstring& folder) {
   const std::wstring launcherPath = folder + L"\\" + std::wstring(kLauncherProgram);
   const std::wstring committerPath = folder + L"\\" + std::wstring(kCommitterProgram);
   return runningPrograms(
       [&](DWORD, const std::wstring& image) { return samePath(image, launcherPath); },
       [&](const std::wstring& image) { return samePath(image, committerPath); });
-}
-
-UniqueHandle markTaskLauncher(const std::string& repository) {
-  // The task is named after the full path, which is what the task gives its launcher.
-  const std::optional<std::wstring> full = fullPath(toWide(repository));
-  const std::string taskName = taskLogName(full ? toUtf8(*full) : repository);
-  // Not inheritable: the mark is this process's alone and goes with it.
-  return UniqueHandle(
-      CreateEventW(nullptr, TRUE, FALSE, taskMarkName(GetCurrentProcessId(), taskName).c_str()));
 }
 
 FolderPrograms launchersOfTask(const std::string& taskName) {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_win32.h"
 #include "task_setup_win32.h"
+#include "text_win32.h"
 
 int wmain(int argc, wchar_t** argv) {
   std::vector<std::string> arguments;

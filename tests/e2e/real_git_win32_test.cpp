@@ -12,8 +12,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform_win32.h"
 #include "real_git_fixture.h"
+#include "unique_handle_win32.h"
 
 namespace scancommit::testing {
 namespace {

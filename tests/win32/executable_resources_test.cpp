@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_win32.h"
+#include "text_win32.h"
 
 namespace scancommit::win32::testing {
 namespace {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_win32.h"
 #include "task_launcher_win32.h"
+#include "text_win32.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "platform_win32.h"
 #include "task_setup_win32.h"
+#include "text_win32.h"
 
 namespace {
 

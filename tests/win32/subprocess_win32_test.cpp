@@ -14,9 +14,11 @@
 #include <utility>
 #include <vector>
 
-#include "platform_win32.h"
+#include "child_collection_win32.h"
+#include "child_startup_win32.h"
 #include "subprocess.h"
-#include "subprocess_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "win32_test_support.h"
 #include "wine.h"
 

@@ -25,10 +25,11 @@
 #include "child_process.h"
 #include "e2e_fixture.h"
 #include "git_repository.h"
-#include "platform_win32.h"
 #include "processes.h"
 #include "subprocess.h"
 #include "task_arguments.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "win32_test_support.h"
 #include "windows_command_line.h"
 
