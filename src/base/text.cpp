@@ -70,6 +70,19 @@ std::string replaceAll(std::string_view text, char from, char to) {
   return replaced;
 }
 
+std::string hexadecimal(std::uint64_t value, std::size_t leastDigits, LetterCase letters) {
+  const std::string_view digits =
+      letters == LetterCase::Upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string reversed;
+  do {
+    reversed += digits[value & 0xF];
+    value >>= 4;
+  } while (value != 0);
+  if (reversed.size() < leastDigits)
+    reversed.append(leastDigits - reversed.size(), '0');
+  return std::string(reversed.rbegin(), reversed.rend());
+}
+
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) {
     return false;

@@ -2,6 +2,8 @@
 
 // Text helpers on UTF-8 byte strings.
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,5 +34,11 @@ constexpr char toAsciiLower(char c) {
 
 // Whether the two are the same text when ASCII letters are compared without regard to case.
 bool equalsIgnoringAsciiCase(std::string_view a, std::string_view b);
+
+enum class LetterCase { Lower, Upper };
+
+// The hexadecimal digits of `value`, at least `leastDigits` of them (zeros in front), the digits
+// above 9 as letters in `letters`; no prefix.
+std::string hexadecimal(std::uint64_t value, std::size_t leastDigits, LetterCase letters);
 
 }  // namespace scancommit

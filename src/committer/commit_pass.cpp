@@ -1,6 +1,5 @@
 #include "commit_pass.h"
 
-#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -8,6 +7,7 @@
 #include "git_locks.h"
 #include "operation_in_progress.h"
 #include "platform.h"
+#include "text.h"
 #include "unmerged_path.h"
 
 namespace scancommit {
@@ -16,9 +16,7 @@ std::string exitStatusText(std::uint64_t exitCode) {
   if (exitCode < 65536) {
     return "exit status " + std::to_string(exitCode);
   }
-  char hex[32];
-  std::snprintf(hex, sizeof hex, "%llx", static_cast<unsigned long long>(exitCode));
-  return std::string("exit status 0x") + hex;
+  return "exit status 0x" + hexadecimal(exitCode, 1, LetterCase::Lower);
 }
 
 Failure unmergedPathsFailure(const std::string& firstPath) {

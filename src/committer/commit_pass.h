@@ -40,7 +40,8 @@ class CommitPass {
   // own files are looked at through `files`; both must outlive the pass.
   CommitPass(std::string root, GitClient& git, FileSystem& files);
 
-  // One pass; reports its own outcome on the console log.
+  // One pass; reports its own outcome on the console log. The steps' names are the program's
+  // design's; a failure's entry names its step, except the commit's: "doCommitAll".
   void doRun();
 
   CommandResult doStatus();

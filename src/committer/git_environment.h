@@ -16,7 +16,7 @@ namespace scancommit {
 // The variables that tell Git which repository, work tree, index or object store to use, or that
 // point its configuration command at another repository's file. A Git hook or a `git --git-dir`
 // alias sets several of them for the commands it runs.
-inline constexpr std::array<std::string_view, 16> kRepositoryLocationVariables = {
+inline constexpr auto kRepositoryLocationVariables = std::to_array<std::string_view>({
     "GIT_DIR",
     "GIT_WORK_TREE",
     "GIT_INDEX_FILE",
@@ -35,10 +35,10 @@ inline constexpr std::array<std::string_view, 16> kRepositoryLocationVariables =
     "GIT_CONFIG",
     // Set for a receiving repository's hooks: Git refuses every ref update while it is set.
     "GIT_QUARANTINE_PATH",
-};
+});
 
 // The variables that name where Git writes a trace of what it does.
-inline constexpr std::array<std::string_view, 13> kTraceVariables = {
+inline constexpr auto kTraceVariables = std::to_array<std::string_view>({
     "GIT_TRACE",
     "GIT_TRACE_PACK_ACCESS",
     "GIT_TRACE_PACKET",
@@ -52,7 +52,7 @@ inline constexpr std::array<std::string_view, 13> kTraceVariables = {
     "GIT_TRACE2",
     "GIT_TRACE2_EVENT",
     "GIT_TRACE2_PERF",
-};
+});
 
 // Whether Git, given `value` in the trace variable `variable`, writes into its own output, which
 // the pass captures: the trace itself ("1", "true", "2", another descriptor's number), or Git's

@@ -14,6 +14,12 @@
 
 namespace scancommit {
 
+// The interval when SCAN_INTERVAL is not set.
+inline constexpr std::string_view kDefaultInterval = "1m";
+
+// The names timeUnits, valueRegex and unitRegex are the ones the program's design gives them;
+// neither of the two "regexes" is a regular expression, each is a run of one character class.
+
 // Milliseconds per unit. Case matters: "m" is a minute, "M" thirty days.
 extern const std::map<std::string, std::int64_t, std::less<>> timeUnits;
 // The count of a part: its first run of ASCII digits.

@@ -21,7 +21,7 @@ int main() {
 
   ROOT = normaliseRoot(getEnv("ROOT", "/tmp"), platform::pathRules());
 
-  const std::string intervalExpression = getEnv("SCAN_INTERVAL", "1m");
+  const std::string intervalExpression = getEnv("SCAN_INTERVAL", kDefaultInterval);
   const std::int64_t SCAN_INTERVAL = millisecondsToNanoseconds(parseDuration(intervalExpression));
 
   consoleLog.writeJoined({"Input args parsed as:"});

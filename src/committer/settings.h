@@ -12,6 +12,7 @@
 namespace scancommit {
 
 // The normalised directory of the working tree. Set once during start-up, read-only afterwards.
+// Named, as SCAN_INTERVAL in main(), after the variable it is read from.
 extern std::string ROOT;
 
 // The variable's value, unchanged, when it is present (also when empty); `def` when it is absent.

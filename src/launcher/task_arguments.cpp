@@ -27,14 +27,6 @@ std::uint32_t pathHash(std::string_view path) {
   return hash;
 }
 
-std::string hexDigits(std::uint32_t value) {
-  constexpr std::string_view kDigits = "0123456789abcdef";
-  std::string digits(8, '0');
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, value >>= 4)
-    *digit = kDigits[value & 0xF];
-  return digits;
-}
-
 std::optional<Failure> quoteFailure(const std::vector<std::string>& arguments) {
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     if (arguments[index].find('"') == std::string::npos)
@@ -77,7 +69,7 @@ std::string taskLogName(std::string_view repository) {
   name.remove_prefix(separator == std::string::npos || separator < volume ? volume : separator + 1);
   if (name.empty() || name == "." || name == "..")
     name = "scancommit";
-  return std::string(name) + "-" + hexDigits(pathHash(root));
+  return std::string(name) + "-" + hexadecimal(pathHash(root), 8, LetterCase::Lower);
 }
 
 std::vector<std::string> taskLogFolders(std::string_view logFile) {

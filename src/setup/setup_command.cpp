@@ -1,44 +1,99 @@
 #include "setup_command.h"
 
+#include <algorithm>
+
 namespace scancommit {
 
+namespace {
+
+constexpr std::string_view kAll = "--all";
+
+std::string_view operandsText(SetupOperands operands) {
+  switch (operands) {
+    case SetupOperands::None:
+      break;
+    case SetupOperands::Repository:
+      return " REPOSITORY";
+    case SetupOperands::RepositoryAndInterval:
+      return " REPOSITORY [INTERVAL]";
+    case SetupOperands::All:
+      return " --all";
+  }
+  return "";
+}
+
+// Whether `operands`, the arguments after the verb, are what `form` takes; fills in `command`.
+// "--all" is tried first, so after a verb that has such a form it is never a repository.
+bool takes(const SetupVerbForm& form, const std::vector<std::string>& operands,
+           SetupCommand& command) {
+  switch (form.operands) {
+    case SetupOperands::None:
+      return operands.empty();
+    case SetupOperands::All:
+      return operands.size() == 1 && operands[0] == kAll;
+    case SetupOperands::Repository:
+      if (operands.size() != 1 || operands[0].empty())
+        return false;
+      command.repository = operands[0];
+      return true;
+    case SetupOperands::RepositoryAndInterval:
+      if (operands.empty() || operands.size() > 2 || operands[0].empty())
+        return false;
+      command.repository = operands[0];
+      if (operands.size() == 2 && !operands[1].empty())
+        command.interval = operands[1];
+      return true;
+  }
+  return false;
+}
+
+// The forms of `name`, those that take "--all" first.
+std::vector<SetupVerbForm> formsOf(std::string_view name) {
+  std::vector<SetupVerbForm> forms;
+  std::copy_if(kSetupVerbForms.begin(), kSetupVerbForms.end(), std::back_inserter(forms),
+               [name](const SetupVerbForm& form) { return form.name == name; });
+  std::stable_partition(forms.begin(), forms.end(), [](const SetupVerbForm& form) {
+    return form.operands == SetupOperands::All;
+  });
+  return forms;
+}
+
+}  // namespace
+
 std::string setupUsage() {
-  return "usage: scancommit-setup register REPOSITORY [INTERVAL]\n"
-         "       scancommit-setup list\n"
-         "       scancommit-setup remove REPOSITORY\n"
-         "       scancommit-setup remove --all\n"
-         "       scancommit-setup stop --all\n"
-         "       scancommit-setup start --all\n";
+  std::string usage;
+  for (const SetupVerbForm& form : kSetupVerbForms) {
+    usage += usage.empty() ? "usage: " : "       ";
+    usage += "scancommit-setup " + std::string(form.name) +
+             std::string(operandsText(form.operands)) + "\n";
+  }
+  return usage;
 }
 
 SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
   SetupCommand command;
-  const std::string verb = arguments.empty() ? std::string() : arguments[0];
-  const std::size_t operands = arguments.empty() ? 0 : arguments.size() - 1;
-  if (verb == "register" && (operands == 1 || operands == 2) && !arguments[1].empty()) {
-    command.verb = SetupVerb::registerTask;
-    command.repository = arguments[1];
-    if (operands == 2 && !arguments[2].empty())
-      command.interval = arguments[2];
-  } else if (verb == "list" && operands == 0) {
-    command.verb = SetupVerb::list;
-  } else if (verb == "remove" && operands == 1 && arguments[1] == "--all") {
-    command.verb = SetupVerb::removeAll;
-  } else if (verb == "remove" && operands == 1 && !arguments[1].empty()) {
-    command.verb = SetupVerb::remove;
-    command.repository = arguments[1];
-  } else if (verb == "stop" && operands == 1 && arguments[1] == "--all") {
-    command.verb = SetupVerb::stopAll;
-  } else if (verb == "start" && operands == 1 && arguments[1] == "--all") {
-    command.verb = SetupVerb::startAll;
-  } else if (verb == "stop" || verb == "start") {
-    command.failure = Failure{verb + " takes --all alone"};
-  } else if (verb == "register" || verb == "list" || verb == "remove") {
-    command.failure = Failure{"wrong number of arguments for " + verb};
-  } else if (verb.empty()) {
+  if (arguments.empty() || arguments[0].empty()) {
     command.failure = Failure{"no command given"};
+    return command;
+  }
+  const std::string& name = arguments[0];
+  const std::vector<std::string> operands(arguments.begin() + 1, arguments.end());
+  const std::vector<SetupVerbForm> forms = formsOf(name);
+  for (const SetupVerbForm& form : forms) {
+    SetupCommand read;
+    if (takes(form, operands, read)) {
+      read.verb = form.verb;
+      return read;
+    }
+  }
+  if (forms.empty()) {
+    command.failure = Failure{"unknown command: " + name};
+  } else if (std::all_of(forms.begin(), forms.end(), [](const SetupVerbForm& form) {
+               return form.operands == SetupOperands::All;
+             })) {
+    command.failure = Failure{name + " takes --all alone"};
   } else {
-    command.failure = Failure{"unknown command: " + verb};
+    command.failure = Failure{"wrong number of arguments for " + name};
   }
   return command;
 }

@@ -2,8 +2,10 @@
 
 #include <cstdint>
 
+#include "interval.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "text.h"
 #include "windows_command_line.h"
 
 namespace scancommit {
@@ -12,26 +14,18 @@ namespace {
 
 std::string stateText(TaskState state) {
   switch (state) {
-    case TaskState::disabled:
+    case TaskState::Disabled:
       return "disabled";
-    case TaskState::queued:
+    case TaskState::Queued:
       return "queued";
-    case TaskState::ready:
+    case TaskState::Ready:
       return "ready";
-    case TaskState::running:
+    case TaskState::Running:
       return "running";
-    case TaskState::unknown:
+    case TaskState::Unknown:
       break;
   }
   return "unknown";
-}
-
-std::string hexadecimal(std::uint32_t value) {
-  constexpr std::string_view kDigits = "0123456789ABCDEF";
-  std::string digits(8, '0');
-  for (auto digit = digits.rbegin(); digit != digits.rend(); ++digit, value >>= 4)
-    *digit = kDigits[value & 0xF];
-  return "0x" + digits;
 }
 
 }  // namespace
@@ -56,7 +50,11 @@ std::string lastResultText(std::int32_t result) {
   // exception code, which are read in hexadecimal.
   if (code < 0x10000u)
     return std::to_string(code);
-  return hexadecimal(code);
+  return "0x" + hexadecimal(code, 8, LetterCase::Upper);
+}
+
+std::string intervalShown(const std::optional<std::string>& interval) {
+  return interval.value_or(std::string(kDefaultInterval) + " (the committer's default)");
 }
 
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
@@ -76,9 +74,7 @@ std::string taskListing(const std::vector<RegisteredTask>& tasks,
       listing += "  not runnable:  " + read.failure->message + "\n";
     } else {
       listing += "  repository:    " + read.settings.repository + "\n";
-      listing +=
-          "  interval:      " + read.settings.interval.value_or("1m (the committer's default)") +
-          "\n";
+      listing += "  interval:      " + intervalShown(read.settings.interval) + "\n";
     }
     listing += "  state:         " + stateText(task.state) + "\n";
     listing += "  last result:   " + lastResultText(task.lastResult) + "\n";

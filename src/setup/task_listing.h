@@ -11,12 +11,12 @@
 namespace scancommit {
 
 // Task Scheduler's TASK_STATE values.
-enum class TaskState : int { unknown = 0, disabled = 1, queued = 2, ready = 3, running = 4 };
+enum class TaskState : int { Unknown = 0, Disabled = 1, Queued = 2, Ready = 3, Running = 4 };
 
 struct RegisteredTask {
   std::string path;  // \scancommit\NAME
   std::string xml;   // its definition
-  TaskState state = TaskState::unknown;
+  TaskState state = TaskState::Unknown;
   std::int32_t lastResult = 0;  // the launcher's exit code, or Task Scheduler's own HRESULT
 };
 
@@ -26,6 +26,10 @@ struct RegisteredTask {
 // run as it stands says so in place of the repository. "No tasks are registered." for none.
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
                         const std::optional<std::string>& localAppData);
+
+// A task's interval as the listing and the registration show it: as given, or the committer's
+// default, named as such, when none is.
+std::string intervalShown(const std::optional<std::string>& interval);
 
 // The last result as a person reads it: a name for Task Scheduler's own codes, an exit code in
 // decimal, any other HRESULT in hexadecimal.

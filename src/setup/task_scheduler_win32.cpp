@@ -2,11 +2,10 @@
 
 #include <oleauto.h>
 
-#include <array>
 #include <cstdint>
-#include <cstdio>
 
 #include "task_definition.h"
+#include "text.h"
 #include "text_win32.h"
 
 namespace scancommit::win32 {
@@ -22,9 +21,8 @@ VARIANT emptyVariant() {
 }  // namespace
 
 std::string hresultText(HRESULT result) {
-  std::array<char, 16> code{};
-  std::snprintf(code.data(), code.size(), "0x%08lX", static_cast<unsigned long>(result));
-  return systemText(static_cast<DWORD>(result)) + " (" + code.data() + ")";
+  return systemText(static_cast<DWORD>(result)) + " (0x" +
+         hexadecimal(static_cast<std::uint32_t>(result), 8, LetterCase::Upper) + ")";
 }
 
 bool isNotFound(HRESULT result) {

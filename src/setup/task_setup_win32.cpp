@@ -91,7 +91,7 @@ void printRegistered(const std::string& name, const SetupCommand& command,
                      const Registration& registration) {
   print("Registered the task " + taskPath(name) + "\n" +
         "  repository:  " + normaliseRoot(registration.repository, windowsPathRules()) + "\n" +
-        "  interval:    " + command.interval.value_or("1m (the committer's default)") + "\n" +
+        "  interval:    " + intervalShown(command.interval) + "\n" +
         "  log:         " + registration.launch.logFile + "\n" + "It runs at every log-on of " +
         registration.user + ".\n");
 }
@@ -307,17 +307,17 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
   if (command.failure)
     return fail(kSetupRefused, command.failure->message + "\n" + setupUsage());
   switch (command.verb) {
-    case SetupVerb::registerTask:
+    case SetupVerb::Register:
       return registerTask(command, system);
-    case SetupVerb::list:
+    case SetupVerb::List:
       return listTasks(system);
-    case SetupVerb::remove:
+    case SetupVerb::Remove:
       return removeTask(command, system);
-    case SetupVerb::removeAll:
+    case SetupVerb::RemoveAll:
       return removeAllTasks(system);
-    case SetupVerb::stopAll:
+    case SetupVerb::StopAll:
       return stopAllTasks(system);
-    case SetupVerb::startAll:
+    case SetupVerb::StartAll:
       return startReadyTasks(system);
   }
   return kSetupRefused;

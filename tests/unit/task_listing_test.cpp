@@ -22,10 +22,10 @@ std::string definitionOf(const std::string& repository, std::optional<std::strin
 TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
   const std::vector<RegisteredTask> tasks = {
       {"\\scancommit\\" + taskLogName("C:\\My Notes\\"), definitionOf("C:\\My Notes\\", "5m"),
-       TaskState::running, 0x00041301},
+       TaskState::Running, 0x00041301},
       {"\\scancommit\\" + taskLogName("D:\\"), definitionOf("D:\\", std::nullopt),
-       TaskState::disabled, 1},
-      {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::ready,
+       TaskState::Disabled, 1},
+      {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
   EXPECT_EQ(taskListing(tasks, kLocalAppData),
@@ -59,7 +59,7 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
 // A task edited by hand into something the launcher refuses shows the launcher's reason.
 TEST(TaskListing, ShowsWhyTheLauncherWouldRefuseATask) {
   const std::string listing = taskListing(
-      {{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::ready, 2}}, kLocalAppData);
+      {{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::Ready, 2}}, kLocalAppData);
   EXPECT_NE(listing.find("  not runnable:  INTERVAL cannot be read: Notes"), std::string::npos)
       << listing;
 }

@@ -26,6 +26,7 @@
 #include "e2e_fixture.h"
 #include "git_repository.h"
 #include "processes.h"
+#include "startup_report.h"
 #include "subprocess.h"
 #include "task_arguments.h"
 #include "text_win32.h"
@@ -172,6 +173,13 @@ class TaskLauncher : public ::testing::Test {
                     L"local\\scancommit\\" + toWide(taskLogName(toUtf8(repository_))) + L".log");
   }
 
+  // The repository as the committer reports ROOT: with '/' for every separator.
+  std::string reportedRoot() const {
+    std::string root = toUtf8(repository_);
+    std::replace(root.begin(), root.end(), '\\', '/');
+    return root;
+  }
+
   TempDir temp_;
   std::wstring launcher_;
   std::wstring repository_ = widePath(temp_, L"notes");
@@ -191,10 +199,9 @@ TEST_F(TaskLauncher, EndingTheLauncherEndsTheCommitterAndItsGit) {
 
   // The default log, in a folder that the launcher created, with the settings it passed on.
   const std::string log = readShared(defaultLog());
-  std::string root = toUtf8(repository_);
-  std::replace(root.begin(), root.end(), '\\', '/');
-  EXPECT_NE(log.find(" ROOT: " + root + "\n"), std::string::npos) << log;
-  EXPECT_NE(log.find(" SCAN_INTERVAL: 1000\n"), std::string::npos) << log;
+  EXPECT_TRUE(scancommit::testing::reportsSettings(scancommit::testing::messages(log),
+                                                   reportedRoot(), 1000))
+      << log;
   EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
 }
 
@@ -248,7 +255,9 @@ TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
   // Appended after what was there; no interval given, so the program's default.
   const std::string log = readShared(logFile);
   EXPECT_EQ(log.rfind("an earlier run\n", 0), 0u) << log;
-  EXPECT_NE(log.find(" SCAN_INTERVAL: 60000\n"), std::string::npos) << log;
+  EXPECT_TRUE(scancommit::testing::reportsSettings(scancommit::testing::messages(log),
+                                                   reportedRoot(), 60000))
+      << log;
 }
 
 // Among them C:\My Notes unquoted, whose "Notes" the committer would take for no pause at all.

@@ -34,6 +34,8 @@
 #include "git_repository.h"
 #include "processes.h"
 #include "settings.h"
+#include "setup_command.h"
+#include "startup_report.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "task_settings.h"
@@ -376,13 +378,22 @@ TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
   const std::string repository = toUtf8(widePath(temp_, L"notes"));
   ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
   const std::string name = taskNameOf(repository);
-  for (const std::vector<std::string>& arguments :
-       {std::vector<std::string>{"register", repository, "5m"},
-        {"list"},
-        {"remove", repository},
-        {"remove", "--all"},
-        {"stop", "--all"},
-        {"start", "--all"}}) {
+  // Every form of the command line, from the set-up's own table.
+  for (const SetupVerbForm& form : kSetupVerbForms) {
+    std::vector<std::string> arguments = {std::string(form.name)};
+    switch (form.operands) {
+      case SetupOperands::None:
+        break;
+      case SetupOperands::Repository:
+        arguments.push_back(repository);
+        break;
+      case SetupOperands::RepositoryAndInterval:
+        arguments.insert(arguments.end(), {repository, "5m"});
+        break;
+      case SetupOperands::All:
+        arguments.push_back("--all");
+        break;
+    }
     const FinishedChild failed = setup(arguments);
     EXPECT_EQ(failed.status.code, 1) << arguments[0];
     EXPECT_EQ(failed.error.rfind("scancommit-setup: cannot reach Task Scheduler: ", 0), 0u)
@@ -456,8 +467,10 @@ TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
   std::ifstream logFile(std::filesystem::path(log), std::ios::binary);
   const std::string logText((std::istreambuf_iterator<char>(logFile)),
                             std::istreambuf_iterator<char>());
-  EXPECT_NE(logText.find(" ROOT: " + normaliseRoot(path, windowsPathRules()) + "\n"),
-            std::string::npos)
+  const std::vector<std::string> entries = scancommit::testing::messages(logText);
+  EXPECT_NE(std::find(entries.begin(), entries.end(),
+                      scancommit::testing::rootEntry(normaliseRoot(path, windowsPathRules()))),
+            entries.end())
       << logText;
 }
 
