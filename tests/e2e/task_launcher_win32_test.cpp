@@ -29,9 +29,9 @@
 #include "startup_report.h"
 #include "subprocess.h"
 #include "task_arguments.h"
+#include "test_helpers_win32.h"
 #include "text_win32.h"
 #include "unique_handle_win32.h"
-#include "win32_test_support.h"
 #include "windows_command_line.h"
 
 namespace scancommit::win32::testing {

@@ -40,9 +40,9 @@
 #include "task_definition.h"
 #include "task_settings.h"
 #include "temp_dir.h"
+#include "test_helpers_win32.h"
 #include "text_win32.h"
 #include "unique_handle_win32.h"
-#include "win32_test_support.h"
 #include "windows_command_line.h"
 #include "wine.h"
 
