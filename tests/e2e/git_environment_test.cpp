@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -153,9 +152,8 @@ TEST_P(RepositoryLocationTest, CommitsInRootAndLeavesTheOtherRepositoryAlone) {
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   const FinishedRun finished = finish();
   const Session session = splitPasses(finished.log);
-  const std::optional<StartupReport> report = readStartupReport(session.startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->environment,
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment,
             locationCase.expectedEntry.empty() ? Messages{} : Messages{locationCase.expectedEntry})
       << shown(finished.log);
   ASSERT_GE(session.passes.size(), 2u) << shown(finished.log);
@@ -210,9 +208,8 @@ TEST_F(RealGitTest, TraceIntoTheOutputIsWarnedOf) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
-  const std::optional<StartupReport> report = readStartupReport(splitPasses(finished.log).startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->environment, Messages{traceWarningEntry("GIT_TRACE, GIT_TRACE_SETUP")})
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{traceWarningEntry("GIT_TRACE, GIT_TRACE_SETUP")})
       << shown(finished.log);
   EXPECT_EQ(countEntries(finished.log, "Warning: "), 1u) << shown(finished.log);
 }
@@ -229,9 +226,8 @@ TEST_P(TraceVariableTest, AloneIsWarnedOf) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
-  const std::optional<StartupReport> report = readStartupReport(splitPasses(finished.log).startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->environment, Messages{traceWarningEntry(name)}) << shown(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{traceWarningEntry(name)}) << shown(finished.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, TraceVariableTest, ::testing::ValuesIn(kGitTraceVariables),
@@ -250,9 +246,8 @@ TEST_F(RealGitTest, ConfigurationFromTheEnvironmentReachesGit) {
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
   const Session session = splitPasses(finished.log);
-  const std::optional<StartupReport> report = readStartupReport(session.startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->environment, Messages{}) << shown(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{}) << shown(finished.log);
   ASSERT_EQ(session.passes.at(0).messages.size(), 3u) << shown(finished.log);
   const std::string hash = repository.head().hash;
   EXPECT_TRUE(session.passes[0].messages[2].starts_with("Changes committed: [main " +

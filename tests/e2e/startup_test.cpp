@@ -33,12 +33,11 @@ TEST_F(StartupTest, DefaultsWhenNeitherVariableIsSet) {
 
   auto all = messages(finished.log);
   const Session session = splitPasses(finished.log);
-  const std::optional<StartupReport> report = readStartupReport(session.startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->parserEntries,
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.parserEntries,
             (Messages{parsingEntry("1m"), parsedEntry("1m", "1", "m"), addingEntry(60000, 60000)}));
-  EXPECT_EQ(report->settings, settingsEntries("/tmp", 60000));
-  EXPECT_EQ(report->environment, Messages{});
+  EXPECT_EQ(report.settings, settingsEntries("/tmp", 60000));
+  EXPECT_EQ(report.environment, Messages{});
   // Start-up, then the first pass alone.
   ASSERT_EQ(all.size(), session.startup.size() + 2) << shown(finished.log);
   EXPECT_TRUE(all[session.startup.size()].starts_with(kPassAnnouncement)) << shown(finished.log);
@@ -59,11 +58,10 @@ TEST_F(StartupTest, VariableNamesMatchExactly) {
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
   auto finished = finish();
-  const std::optional<StartupReport> report = readStartupReport(splitPasses(finished.log).startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  ASSERT_FALSE(report->parserEntries.empty()) << shown(finished.log);
-  EXPECT_EQ(report->parserEntries[0], parsingEntry("1m"));
-  EXPECT_EQ(report->settings, settingsEntries("/tmp", 60000));
+  const StartupReport report = startupReportOf(finished.log);
+  ASSERT_FALSE(report.parserEntries.empty()) << shown(finished.log);
+  EXPECT_EQ(report.parserEntries[0], parsingEntry("1m"));
+  EXPECT_EQ(report.settings, settingsEntries("/tmp", 60000));
 }
 #endif
 
@@ -130,13 +128,12 @@ TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
         << "the next pass came before the interval was over";
   }
 
-  const std::optional<StartupReport> report = readStartupReport(splitPasses(finished.log).startup);
-  ASSERT_TRUE(report) << shown(finished.log);
-  EXPECT_EQ(report->parserEntries, c.parserEntries) << shown(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.parserEntries, c.parserEntries) << shown(finished.log);
   // Reported with "/" for every separator (on Windows the backslashes become slashes).
-  EXPECT_EQ(report->settings, settingsEntries(work.generic_string(), reportedMilliseconds))
+  EXPECT_EQ(report.settings, settingsEntries(work.generic_string(), reportedMilliseconds))
       << shown(finished.log);
-  EXPECT_EQ(report->environment, Messages{}) << shown(finished.log);
+  EXPECT_EQ(report.environment, Messages{}) << shown(finished.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IntervalReportTest, ::testing::ValuesIn(kIntervalCases),

@@ -1,8 +1,11 @@
 #include "startup_report.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <utility>
 
+#include "console_log_reader.h"
 #include "interval_texts.h"
 #include "startup_settings.h"
 
@@ -41,6 +44,14 @@ std::optional<StartupReport> readStartupReport(const std::vector<std::string>& s
   const auto environment = settings + static_cast<std::ptrdiff_t>(kSettingsEntryForms.size());
   return StartupReport{
       {startup.begin(), settings}, {settings, environment}, {environment, startup.end()}};
+}
+
+StartupReport startupReportOf(std::string_view log) {
+  std::vector<std::string> startup = splitPasses(log).startup;
+  if (std::optional<StartupReport> report = readStartupReport(startup))
+    return std::move(*report);
+  ADD_FAILURE() << "the start-up report holds no settings:\n" << printable(log);
+  return StartupReport{std::move(startup), {}, {}};
 }
 
 std::vector<std::string> settingsEntries(std::string_view root, std::int64_t milliseconds) {

@@ -26,6 +26,10 @@ struct StartupReport {
 // no settings.
 std::optional<StartupReport> readStartupReport(const std::vector<std::string>& startup);
 
+// The start-up report of a run's whole log. A log without the settings fails the test that asks,
+// and gives a report with all of start-up in parserEntries.
+StartupReport startupReportOf(std::string_view log);
+
 // The settings entries for ROOT reported as `root` and an interval of `milliseconds`.
 std::vector<std::string> settingsEntries(std::string_view root, std::int64_t milliseconds);
 
