@@ -94,7 +94,7 @@ check_links() {
       [[ -n $file ]] && path=$(realpath -m "$(dirname "$document")/$file")
       if [[ $path != "$root"/* || ! -f $path ]]; then
         fail "$where: ${document#"$root"/} links to $target, which is not installed there"
-      elif [[ -n $anchor ]] && ! heading_anchors "$path" | grep -qxF -- "$anchor"; then
+      elif [[ -n $anchor ]] && ! heading_anchors "$path" | grep -xF -- "$anchor" >/dev/null; then
         fail "$where: ${document#"$root"/} links to $target, which has no such heading"
       fi
     done < <(grep -o '\]([^)]*)' "$document" | sed 's/^](//; s/)$//')
