@@ -67,10 +67,23 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
 else()
   message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
-    ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+# The maintainer scripts, each with the functions for the users' instances written in where it
+# says #SCANCOMMIT_USER_INSTANCES# (a maintainer script is run alone, and postrm runs when the
+# package's own files are gone).
+file(READ ${CMAKE_CURRENT_LIST_DIR}/debian/user-instances.sh scancommit_user_instances)
+string(STRIP "${scancommit_user_instances}" scancommit_user_instances)
+set(scancommit_maintainer_scripts "")
+foreach(script IN ITEMS postinst prerm postrm)
+  set(template ${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in)
+  file(READ ${template} text)
+  string(REPLACE "#SCANCOMMIT_USER_INSTANCES#" "${scancommit_user_instances}" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/debian/${script} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+  list(APPEND scancommit_maintainer_scripts ${PROJECT_BINARY_DIR}/packaging/debian/${script})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/debian/user-instances.sh)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${scancommit_maintainer_scripts}
     ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
