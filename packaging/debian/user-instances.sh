@@ -58,9 +58,9 @@ in_user_managers() {
 }
 
 # report_still_running TARGET WHAT ADVICE: names each process whose executable is TARGET (as
-# /proc shows it: "/usr/bin/scancommit", or with " (deleted)" once that file is replaced or
-# removed), that is, which still runs the program that WHAT, and says how to ADVICE (stop, or
-# restart) it: by the unit it runs in, or by its process id.
+# /proc shows it: "/usr/bin/scancommit", or with " (deleted)" once that file has been replaced or
+# removed), which runs WHAT, and says how to ADVICE (stop, or restart) it: by the unit it runs in,
+# or by its process id.
 report_still_running() {
     local target="$1" what="$2" advice="$3" exe pid owner unit how
     for exe in /proc/[0-9]*/exe; do
@@ -79,7 +79,6 @@ report_still_running() {
         else
             how="end it (kill $pid) and start it again"
         fi
-        echo "scancommit: process $pid of $owner still runs the $program that $what:" \
-            "$how" >&2
+        echo "scancommit: process $pid of $owner still runs $what: $how" >&2
     done
 }
