@@ -17,16 +17,8 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /scancommit)
-  # The first things seen on opening the zip; the rest keeps the layout of `cmake --install`. The
-  # README up there links to the guides where they lie, below share/doc/scancommit.
-  include(${CMAKE_CURRENT_LIST_DIR}/relink_markdown.cmake)
-  scancommit_relink_markdown(${PROJECT_SOURCE_DIR}/README.md
-                             ${PROJECT_BINARY_DIR}/packaging/top/README.md
-                             UNLINK docs/development.md PREFIX "${CMAKE_INSTALL_DOCDIR}/")
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/top/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION . COMPONENT doc)
   # The per-user MSI, built with wixl beside the zip from the zip's files (wixl and wixl-heat,
-  # Debian's package wixl).
+  # Debian's package wixl, and msibuild and msiinfo of its package msitools).
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/msi-after-zip.cmake)
   include(CPack)
   return()
