@@ -83,7 +83,8 @@ check_system_docs() {
   for doc in docs/*.md; do
     [[ $doc == docs/development.md || $doc == docs/$other* ]] || expected+=("${doc#docs/}")
   done
-  installed=$(cd "$prefix/share/doc/scancommit/docs" 2>/dev/null && ls -- *.md | LC_ALL=C sort)
+  installed=$(find "$prefix/share/doc/scancommit/docs" -maxdepth 1 -name '*.md' -printf '%f\n' \
+    2>/dev/null | LC_ALL=C sort)
   [[ $installed == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
     fail "$where: the guides installed are '$(tr '\n' ' ' <<<"$installed")', not '${expected[*]}'"
   if [[ $system == linux && ! -f $prefix/share/man/man1/scancommit.1 &&
