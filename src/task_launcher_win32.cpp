@@ -33,6 +33,7 @@
 #include <string_view>
 #include <vector>
 
+#include "log_entries.h"
 #include "platform.h"
 #include "platform_win32.h"
 #include "program_processes_win32.h"
@@ -69,11 +70,13 @@ class Reporter {
     report(message);
     return status;
   }
-  void warn(const std::string& message) const { report("warning: " + message); }
+  void warn(const std::string& message) const {
+    report(std::string(kLauncherWarningPrefix) + message);
+  }
 
  private:
   void report(const std::string& message) const {
-    const std::string line = "scancommit-task: " + message + "\r\n";
+    const std::string line = std::string(kLauncherEntryPrefix) + message + "\r\n";
     const std::array<std::string_view, 1> pieces = {line};
     platform::writeStandardError(pieces);
     writeText(log_, line);
