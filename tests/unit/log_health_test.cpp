@@ -54,6 +54,12 @@ TEST(LogHealthLauncherLines, WarningsAndRefusedArgumentsBeforeAStartAreNoFailure
   EXPECT_FALSE(health.launcherFailure);
   EXPECT_EQ(healthReport(health, CommitterState::Running, windowsPathRules()).verdict,
             HealthVerdict::Healthy);
+  // Started, before its first pass.
+  const LogHealth started = readLogHealth(log.substr(0, log.find("10:00:00.000200")),
+                                          LogStart::Included);
+  EXPECT_FALSE(started.launcherFailure);
+  EXPECT_EQ(healthReport(started, CommitterState::Running, windowsPathRules()).verdict,
+            HealthVerdict::NothingKnown);
 }
 
 struct MidnightCase {
