@@ -89,12 +89,12 @@ std::vector<std::string> healthLines(const LogHealth& health, const PathRules& r
   if (health.trouble && health.lastPass) {
     lines.push_back(troubleText(*health.trouble, *health.lastPass, rules));
   }
+  // Where no pass was read, there is nothing to say of commits either.
   if (health.lastCommit) {
     lines.push_back("last commit: " + logTimeText(*health.lastCommit));
-  } else if (health.wholeLog) {
-    lines.emplace_back("last commit: none");
   } else if (health.firstPass) {
-    lines.push_back("last commit: before " + logTimeText(*health.firstPass));
+    lines.push_back(health.wholeLog ? "last commit: none in the log"
+                                    : "last commit: before " + logTimeText(*health.firstPass));
   }
   if (health.launcherFailure) {
     lines.push_back("the launcher failed: " + *health.launcherFailure);

@@ -284,7 +284,7 @@ TEST_F(LogHealthStarts, APassCutOffByAStopIsNoCommitAndNoFailure) {
   EXPECT_EQ(health.trouble->passes,
             countEntries(failingOnce, kLockFailure) + countEntries(failingAgain, kLockFailure));
   const HealthReport report = healthReport(health, CommitterState::Running, posixPathRules());
-  EXPECT_EQ(report.lines.back(), "last commit: none");
+  EXPECT_EQ(report.lines.back(), "last commit: none in the log");
 }
 
 // A log read from a byte inside it, and cut inside its last entry.

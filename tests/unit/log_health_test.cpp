@@ -261,7 +261,7 @@ INSTANTIATE_TEST_SUITE_P(
                    {kLastPassLine + "failed",
                     kFailingSince + "2 passes: doStatus: chdir /home/alice/notes: No such file or "
                                     "directory (see Errors in the README)",
-                    "last commit: none"}},
+                    "last commit: none in the log"}},
         ReportCase{"HeldByAConflict",
                    held("unmerged paths (f): resolve the conflict and commit it"),
                    CommitterState::Running,
