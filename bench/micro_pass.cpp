@@ -1,8 +1,9 @@
 // The program's own work in a clean pass, piece by piece, without the Git client: locating the
 // client on PATH, writing the two log entries of a pass, looking at the repository's own files
 // (its directory, the locks from before the boot, the locks before the status query), and
-// starting a child, next to the bare posix_spawn loop that the pass benchmarks compare against. Run with the PATH of the machine
-// under test; standard error may go anywhere (the log entries go to /dev/null).
+// starting a child, next to the bare posix_spawn loop that the pass benchmarks compare against. Run
+// with the PATH of the machine under test; standard error may go anywhere (the log entries go to
+// /dev/null).
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -23,6 +24,7 @@
 #include "file_system.h"
 #include "git_directory.h"
 #include "git_locks.h"
+#include "log_entries.h"
 #include "platform.h"
 #include "subprocess.h"
 #include "time_format.h"
@@ -54,8 +56,8 @@ void logEntriesOfCleanPass(benchmark::State& state) {
   consoleLog.setSink(&writeToDevNull);
   consoleLog.setHeader(EntryHeader::TimeOfDay);
   for (auto _ : state) {
-    consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
-    consoleLog.writeFormatted("Nothing to commit");
+    consoleLog.writeJoined({kPassAnnouncement, formatRfc3339(platform::localNow())});
+    consoleLog.writeJoined({kNothingToCommitEntry});
   }
   consoleLog.setSink(&platform::writeStandardError);
   ::close(devNull);

@@ -258,8 +258,8 @@ class HealthReader {
         }
       } else {
         // In a text that begins later than the log, the passes before its first are unknown.
-        run_ = TroubleRun{outcome, at.value_or(LogTime{}), 1,
-                          start_ == LogStart::Cut && !passEnded_};
+        run_ =
+            TroubleRun{outcome, at.value_or(LogTime{}), 1, start_ == LogStart::Cut && !passEnded_};
         runSinceKnown_ = at.has_value();
       }
     } else {

@@ -25,8 +25,9 @@ enum class Operation {
 };
 
 // Every operation that holds a pass back: all but None. Kept beside the enum, which it follows.
-inline constexpr std::array kHoldingOperations = {Operation::Rebase, Operation::Am, Operation::Bisect,
-                                                  Operation::CherryPicks, Operation::Reverts};
+inline constexpr std::array kHoldingOperations = {Operation::Rebase, Operation::Am,
+                                                  Operation::Bisect, Operation::CherryPicks,
+                                                  Operation::Reverts};
 
 // The operation in progress by the state files Git keeps in `gitDir`, the working tree's own git
 // directory (GitDirectories::own): the same rules as `git status`.

@@ -158,8 +158,9 @@ LogHealth readJournalHealth(std::string_view journal) {
 
 std::string statusText(const StatusRequest& request, const ServiceState& state,
                        const HealthReport& report) {
-  std::string text = request.unit + (request.scope == ServiceScope::User ? " (user)" : " (system)") +
-                     ": " + report.summary + "\n";
+  std::string text = request.unit +
+                     (request.scope == ServiceScope::User ? " (user)" : " (system)") + ": " +
+                     report.summary + "\n";
   text += "  service: " + state.shown + "\n";
   for (const std::string& line : report.lines) {
     text += "  " + line + "\n";

@@ -68,8 +68,8 @@ int main(int argc, char** argv) {
     return exitCode(HealthVerdict::Healthy);
   }
   if (read.failure) {
-    print(stderr, std::string(kProgram) + ": " + read.failure->message + "\n" +
-                      statusUsage(kProgram));
+    print(stderr,
+          std::string(kProgram) + ": " + read.failure->message + "\n" + statusUsage(kProgram));
     return exitCode(HealthVerdict::Refused);
   }
   const StatusRequest& request = *read.request;

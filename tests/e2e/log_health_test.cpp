@@ -314,9 +314,8 @@ class LogHealthWindow : public LogHealthTest {
 
 TEST_F(LogHealthWindow, ReadFromInsideThePassesBeforeTheRun) {
   // The last pass that found nothing, just before the first failure.
-  const std::size_t clean = lineOf(log, "Nothing to commit\n", static_cast<int>(countEntries(
-                                                                   log, "Nothing to commit")) -
-                                                                   1);
+  const std::size_t clean = lineOf(log, "Nothing to commit\n",
+                                   static_cast<int>(countEntries(log, "Nothing to commit")) - 1);
   ASSERT_LT(clean, log.find(kLockFailure));
   struct Window {
     std::size_t from;
@@ -324,7 +323,8 @@ TEST_F(LogHealthWindow, ReadFromInsideThePassesBeforeTheRun) {
     std::size_t passes;
   };
   for (const Window& w : {
-           // From the line end before that pass's end: the clean pass is read, the run begins after.
+           // From the line end before that pass's end: the clean pass is read, the run begins
+           // after.
            Window{clean - 1, false, failures},
            // From inside its end: the pass before the run may have failed as well.
            Window{clean + 1, true, failures},
@@ -350,7 +350,8 @@ TEST_F(LogHealthWindow, ReadFromInsideThePassesBeforeTheRun) {
 TEST_F(LogHealthWindow, CutInsideAnEntry) {
   const std::size_t lastFailure = lineOf(log, kLockFailure);
   for (std::size_t end = lastFailure; end <= log.size(); ++end) {
-    const LogHealth health = readLogHealth(std::string_view(log).substr(0, end), LogStart::Included);
+    const LogHealth health =
+        readLogHealth(std::string_view(log).substr(0, end), LogStart::Included);
     ASSERT_TRUE(health.trouble) << end;
     EXPECT_EQ(health.trouble->passes, end == log.size() ? failures : failures - 1) << end;
   }
@@ -358,7 +359,8 @@ TEST_F(LogHealthWindow, CutInsideAnEntry) {
   const std::size_t commitLineEnd = log.find('\n', commit);
   const std::size_t commitEnd = log.find("Running at ", commit);
   for (std::size_t end = commit; end < commitEnd; ++end) {
-    const LogHealth health = readLogHealth(std::string_view(log).substr(0, end), LogStart::Included);
+    const LogHealth health =
+        readLogHealth(std::string_view(log).substr(0, end), LogStart::Included);
     EXPECT_EQ(health.lastCommit.has_value(), end > commitLineEnd) << end;
     EXPECT_EQ(health.lastPass.has_value(), end > commitLineEnd) << end;
   }
@@ -423,8 +425,8 @@ TEST_F(LogHealthTest, ACommitAfterMidnightHasTheNextDate) {
   const fs::path waiting = temp / "hook-waiting";
   const fs::path release = temp / "hook-release";
   const fs::path hook = repository.directory() / ".git" / "hooks" / "pre-commit";
-  writeFile(hook, "#!/bin/sh\ntouch '" + waiting.string() + "'\nwhile [ ! -e '" +
-                      release.string() + "' ]; do sleep 0.05; done\n");
+  writeFile(hook, "#!/bin/sh\ntouch '" + waiting.string() + "'\nwhile [ ! -e '" + release.string() +
+                      "' ]; do sleep 0.05; done\n");
   fs::permissions(hook, fs::perms::owner_all);
   environment.set("SCAN_INTERVAL", "1h");
 
@@ -436,11 +438,11 @@ TEST_F(LogHealthTest, ACommitAfterMidnightHasTheNextDate) {
     const auto midnight = std::chrono::ceil<std::chrono::seconds>(
         std::chrono::system_clock::now() + std::chrono::seconds(3 << attempt));
     // The program's zone is this far east of UTC: at `midnight` its clock shows 00:00:00.
-    const auto sinceUtcMidnight =
-        midnight - std::chrono::floor<std::chrono::days>(midnight);
-    std::int64_t east = (24 * 3600 - sinceUtcMidnight.count()) % (24 * 3600);
-    if (east > 12 * 3600) {
-      east -= 24 * 3600;
+    const auto sinceUtcMidnight = midnight - std::chrono::floor<std::chrono::days>(midnight);
+    constexpr std::int64_t kDay = std::int64_t{24} * 3600;
+    std::int64_t east = (kDay - sinceUtcMidnight.count()) % kDay;
+    if (east > kDay / 2) {
+      east -= kDay;
     }
     const std::int64_t west = -east;  // POSIX TZ counts west of UTC
     const std::int64_t size = west < 0 ? -west : west;

@@ -14,17 +14,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::string kRunning = "LoadState=loaded\nActiveState=active\nSubState=running\n"
-                             "Result=success\n";
-const std::string kStopped = "LoadState=loaded\nActiveState=inactive\nSubState=dead\n"
-                             "Result=success\n";
+const std::string kRunning =
+    "LoadState=loaded\nActiveState=active\nSubState=running\n"
+    "Result=success\n";
+const std::string kStopped =
+    "LoadState=loaded\nActiveState=inactive\nSubState=dead\n"
+    "Result=success\n";
 constexpr std::size_t kJournalLines = 8000;  // what the program asks journalctl for
 
 enum class Journal {
-  Committing,     // a run that committed and then found nothing to commit
-  FailingLong,    // the last lines of a run whose every pass failed, more than are asked for
-  NoEntries,      // what journalctl prints for a unit that has not run
-  NoJournalctl,   // none on PATH
+  Committing,    // a run that committed and then found nothing to commit
+  FailingLong,   // the last lines of a run whose every pass failed, more than are asked for
+  NoEntries,     // what journalctl prints for a unit that has not run
+  NoJournalctl,  // none on PATH
 };
 
 struct StatusCase {
@@ -58,9 +60,10 @@ class ServiceStatusTest : public RealGitTest, public ::testing::WithParamInterfa
   // to NAME.arguments, one a line, prints `output` and exits with `status`.
   void standIn(const std::string& name, const std::string& output, int status) {
     writeFile(bin / (name + ".output"), output);
-    writeFile(bin / name, "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; "
-                          "done > \"$0.arguments\"\n/bin/cat \"$0.output\"\nexit " +
-                              std::to_string(status) + "\n");
+    writeFile(bin / name,
+              "#!/bin/sh\nfor argument in \"$@\"; do printf '%s\\n' \"$argument\"; "
+              "done > \"$0.arguments\"\n/bin/cat \"$0.output\"\nexit " +
+                  std::to_string(status) + "\n");
     fs::permissions(bin / name, fs::perms::owner_all);
   }
 
@@ -155,7 +158,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Journal::Committing,
                    0,
                    {"scancommit@notes.service (user): healthy", "  service: active (running)",
-                    "  last pass: ", "  last commit: "}, ""},
+                    "  last pass: ", "  last commit: "},
+                   ""},
         StatusCase{"FailingForLonger",
                    {"--system", "scancommit@notes.service"},
                    kRunning,
@@ -163,8 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
                    Journal::FailingLong,
                    3,
                    {"scancommit@notes.service (system): not committing: passes fail",
-                    "  service: active (running)", "  last pass: ",
-                    "  failing since before ", "  last commit: before "}, ""},
+                    "  service: active (running)", "  last pass: ", "  failing since before ",
+                    "  last commit: before "},
+                   ""},
         StatusCase{"Stopped",
                    {"notes"},
                    kStopped,
@@ -172,7 +177,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Journal::Committing,
                    3,
                    {"scancommit@notes.service (user): not committing: the committer does not run",
-                    "  service: inactive (dead)", "  last pass: ", "  last commit: "}, ""},
+                    "  service: inactive (dead)", "  last pass: ", "  last commit: "},
+                   ""},
         StatusCase{"NotRunYet",
                    {"notes"},
                    kRunning,
@@ -180,7 +186,8 @@ INSTANTIATE_TEST_SUITE_P(
                    Journal::NoEntries,
                    4,
                    {"scancommit@notes.service (user): nothing known yet: no pass in the log",
-                    "  service: active (running)", "  last pass: none in the log"}, ""},
+                    "  service: active (running)", "  last pass: none in the log"},
+                   ""},
         StatusCase{"NoServiceManager",
                    {"notes"},
                    "Failed to connect to bus: No medium found\n",
@@ -199,7 +206,13 @@ INSTANTIATE_TEST_SUITE_P(
                    {},
                    "scancommit-status: scancommit@notes.service: cannot tell: exec: "
                    "\"journalctl\": executable file not found in $PATH\n"},
-        StatusCase{"NoName", {}, kRunning, 0, Journal::NoEntries, 2, {},
+        StatusCase{"NoName",
+                   {},
+                   kRunning,
+                   0,
+                   Journal::NoEntries,
+                   2,
+                   {},
                    "scancommit-status: NAME is missing\nusage: scancommit-status [--system] NAME"},
         StatusCase{"Help",
                    {"--help"},

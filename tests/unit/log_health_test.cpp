@@ -55,8 +55,8 @@ TEST(LogHealthLauncherLines, WarningsAndRefusedArgumentsBeforeAStartAreNoFailure
   EXPECT_EQ(healthReport(health, CommitterState::Running, windowsPathRules()).verdict,
             HealthVerdict::Healthy);
   // Started, before its first pass.
-  const LogHealth started = readLogHealth(log.substr(0, log.find("10:00:00.000200")),
-                                          LogStart::Included);
+  const LogHealth started =
+      readLogHealth(log.substr(0, log.find("10:00:00.000200")), LogStart::Included);
   EXPECT_FALSE(started.launcherFailure);
   EXPECT_EQ(healthReport(started, CommitterState::Running, windowsPathRules()).verdict,
             HealthVerdict::NothingKnown);
@@ -120,9 +120,9 @@ TEST(LogHealthAnnouncement, OnlyAValidDateAndTimeBeginsAPass) {
   for (const std::string announced :
        {"2027-02-30T10:00:00Z", "2027-01-03 10:00:00Z", "2027-01-03T24:00:00Z",
         "2027-01-03T10:00:00", "2027-01-03T10:00:00+0100", "27-01-03T10:00:00Z", ""}) {
-    const LogHealth health = readLogHealth("10:00:00.000001 Running at " + announced +
-                                               "\n10:00:00.100000 Nothing to commit\n",
-                                           LogStart::Included);
+    const LogHealth health = readLogHealth(
+        "10:00:00.000001 Running at " + announced + "\n10:00:00.100000 Nothing to commit\n",
+        LogStart::Included);
     EXPECT_FALSE(health.lastPass) << announced;
   }
 }
@@ -250,8 +250,9 @@ INSTANTIATE_TEST_SUITE_P(
                     "the README)",
                     "last commit: before 2026-12-20 00:01"}},
         ReportCase{"FailingWithoutAKnownHint",
-                   withoutCommit(failing("doStatus", "chdir /home/alice/notes: No such file or "
-                                                     "directory",
+                   withoutCommit(failing("doStatus",
+                                         "chdir /home/alice/notes: No such file or "
+                                         "directory",
                                          2),
                                  true),
                    CommitterState::NotRunning,

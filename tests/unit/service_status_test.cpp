@@ -51,11 +51,10 @@ INSTANTIATE_TEST_SUITE_P(
         ArgumentsCase{{"notes"}, ServiceScope::User, "scancommit@notes.service"},
         ArgumentsCase{{"--system", "notes"}, ServiceScope::System, "scancommit@notes.service"},
         ArgumentsCase{{"notes", "--system"}, ServiceScope::System, "scancommit@notes.service"},
-        ArgumentsCase{{"--system", "--user", "notes"}, ServiceScope::User,
-                      "scancommit@notes.service"},
+        ArgumentsCase{
+            {"--system", "--user", "notes"}, ServiceScope::User, "scancommit@notes.service"},
         ArgumentsCase{{"scancommit@notes"}, ServiceScope::User, "scancommit@notes.service"},
-        ArgumentsCase{{"scancommit@notes.service"}, ServiceScope::User,
-                      "scancommit@notes.service"},
+        ArgumentsCase{{"scancommit@notes.service"}, ServiceScope::User, "scancommit@notes.service"},
         // What systemd-escape makes of "my notes".
         ArgumentsCase{{"my\\x20notes"}, ServiceScope::User, "scancommit@my\\x20notes.service"},
         ArgumentsCase{{"-x"}, std::nullopt, "unknown option: -x"},
@@ -68,10 +67,11 @@ INSTANTIATE_TEST_SUITE_P(
                       std::nullopt,
                       "NAME holds a character that a unit's name cannot: a/b "
                       "(systemd-escape gives the name of any text)"},
-        ArgumentsCase{{"scancommit@"}, std::nullopt,
+        ArgumentsCase{{"scancommit@"},
+                      std::nullopt,
                       "NAME is empty: give the instance, as in scancommit@NAME"},
-        ArgumentsCase{{""}, std::nullopt,
-                      "NAME is empty: give the instance, as in scancommit@NAME"},
+        ArgumentsCase{
+            {""}, std::nullopt, "NAME is empty: give the instance, as in scancommit@NAME"},
         ArgumentsCase{{}, std::nullopt, "NAME is missing"},
         ArgumentsCase{{"--system"}, std::nullopt, "NAME is missing"},
         ArgumentsCase{{"notes", "other"}, std::nullopt, "one NAME only: notes and other"},
@@ -92,7 +92,8 @@ TEST(ServiceState, RunningOnlyWhileActive) {
            // The start check refused the settings, and systemd tries again.
            ServiceStateCase{"LoadState=loaded\nActiveState=activating\nSubState=auto-restart\n"
                             "Result=exit-code\n",
-                            CommitterState::NotRunning, "activating (auto-restart), result exit-code"},
+                            CommitterState::NotRunning,
+                            "activating (auto-restart), result exit-code"},
            ServiceStateCase{"LoadState=loaded\nActiveState=inactive\nSubState=dead\n"
                             "Result=success\n",
                             CommitterState::NotRunning, "inactive (dead)"},
@@ -113,10 +114,10 @@ TEST(ServiceState, RunningOnlyWhileActive) {
 
 TEST(ServiceStatusText, TheUnitAndVerdictThenEachFactIndented) {
   const StatusRequest request{ServiceScope::System, "scancommit@notes.service"};
-  const HealthReport report{HealthVerdict::Healthy,
-                            "healthy",
-                            {"last pass: 2027-01-03 10:05, nothing to commit",
-                             "last commit: 2027-01-02 18:40"}};
+  const HealthReport report{
+      HealthVerdict::Healthy,
+      "healthy",
+      {"last pass: 2027-01-03 10:05, nothing to commit", "last commit: 2027-01-02 18:40"}};
   EXPECT_EQ(statusText(request, {CommitterState::Running, "active (running)"}, report),
             "scancommit@notes.service (system): healthy\n"
             "  service: active (running)\n"
