@@ -76,6 +76,19 @@ std::size_t lineOf(const std::string& log, const std::string& text, int n = -1) 
   return lineEnd == std::string::npos ? 0 : lineEnd + 1;
 }
 
+// The branches main and other, which change `file` (in the repository's own folder), each in its
+// own way since their common commit; ends on main.
+void divergeOn(const GitRepository& repository, const fs::path& file) {
+  writeFile(file, "base\n");
+  repository.commitAll("Base");
+  repository.check({"checkout", "-q", "-b", "other"});
+  writeFile(file, "other\n");
+  repository.commitAll("Other");
+  repository.check({"checkout", "-q", "main"});
+  writeFile(file, "main\n");
+  repository.commitAll("Main");
+}
+
 class LogHealthTest : public RealGitTest {
  protected:
   fs::path lock() const { return repository.directory() / ".git" / "index.lock"; }
@@ -84,6 +97,15 @@ class LogHealthTest : public RealGitTest {
   // own: the program is stopped where it stands, and the lock found is the test's.
   FinishedRun stopRun(ProgramRun& run) override {
     return fs::exists(lock()) ? run.stop() : RealGitTest::stopRun(run);
+  }
+
+  // Starts the program on a new repository with a change in it, and waits for the pass after the
+  // commit of the change, which finds nothing to commit.
+  void startCommitting() {
+    repository.init();
+    writeFile(repository.directory() / "notes.txt", "first\n");
+    start(environment);
+    ASSERT_TRUE(run().waitForEntries("Nothing to commit")) << shown(run().log());
   }
 
   // Leaves a lock behind and a change that staging then fails on, in every pass.
@@ -97,11 +119,8 @@ class LogHealthTest : public RealGitTest {
 };
 
 TEST_F(LogHealthTest, CommitsThenFailsOnALockThenCommitsAndFailsAgain) {
-  repository.init();
-  writeFile(repository.directory() / "notes.txt", "first\n");
   const LogTime started = clockNow();
-  start(environment);
-  ASSERT_TRUE(run().waitForEntries("Nothing to commit")) << shown(run().log());
+  ASSERT_NO_FATAL_FAILURE(startCommitting());
 
   const LogHealth committed = readLogHealth(run().log(), LogStart::Included);
   ASSERT_TRUE(committed.lastPass) << shown(run().log());
@@ -174,14 +193,7 @@ TEST_P(LogHealthHold, HeldPassesInARowUntilTheUserEndsIt) {
   const HoldCase& c = GetParam();
   repository.init();
   const fs::path file = repository.directory() / "f";
-  writeFile(file, "base\n");
-  repository.commitAll("Base");
-  repository.check({"checkout", "-q", "-b", "other"});
-  writeFile(file, "other\n");
-  repository.commitAll("Other");
-  repository.check({"checkout", "-q", "main"});
-  writeFile(file, "main\n");
-  repository.commitAll("Main");
+  divergeOn(repository, file);
   const FinishedChild stopped = repository.run(asTester(c.stop));
   ASSERT_TRUE(stopped.status.exited && stopped.status.code != 0) << "no conflict";
 
@@ -241,10 +253,7 @@ class LogHealthStarts : public LogHealthTest {
     if (IsSkipped()) {
       return;
     }
-    repository.init();
-    writeFile(repository.directory() / "notes.txt", "first\n");
-    start(environment);
-    ASSERT_TRUE(run().waitForEntries("Nothing to commit")) << shown(run().log());
+    ASSERT_NO_FATAL_FAILURE(startCommitting());
     committing = finish().log;
     lockTheIndex();
     for (std::string* log : {&failingOnce, &failingAgain}) {
@@ -295,10 +304,7 @@ class LogHealthWindow : public LogHealthTest {
     if (IsSkipped()) {
       return;
     }
-    repository.init();
-    writeFile(repository.directory() / "notes.txt", "first\nsecond\n");
-    start(environment);
-    ASSERT_TRUE(run().waitForEntries("Nothing to commit")) << shown(run().log());
+    ASSERT_NO_FATAL_FAILURE(startCommitting());
     lockTheIndex();
     ASSERT_TRUE(run().waitForEntries(kLockFailure, 4)) << shown(run().log());
     log = finish().log;
@@ -387,15 +393,7 @@ TEST_F(LogHealthTest, NonAsciiPathsInTheHoldAndTheFailure) {
   const fs::path directory = temp / ("notes " + kCafe);
   GitRepository unicode(directory, environment);
   unicode.init();
-  const fs::path file = directory / pathFromUtf8("\xC3\xA9t\xC3\xA9.txt");
-  writeFile(file, "base\n");
-  unicode.commitAll("Base");
-  unicode.check({"checkout", "-q", "-b", "other"});
-  writeFile(file, "other\n");
-  unicode.commitAll("Other");
-  unicode.check({"checkout", "-q", "main"});
-  writeFile(file, "main\n");
-  unicode.commitAll("Main");
+  divergeOn(unicode, directory / pathFromUtf8("\xC3\xA9t\xC3\xA9.txt"));
   ASSERT_NE(unicode.run(asTester({"merge", "other"})).status.code, 0);
   environment.set("ROOT", directory.string());
   start(environment);
