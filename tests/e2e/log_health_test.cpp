@@ -176,6 +176,26 @@ TEST_F(LogHealthTest, CommitsThenFailsOnALockThenCommitsAndFailsAgain) {
   finish();
 }
 
+// A configuration lock in the way: the identity cannot be written, and the commit goes out all the
+// same, under the identity an earlier pass wrote. Such a pass committed; it did not fail.
+TEST_F(LogHealthTest, AFailedIdentityIsNoFailedPass) {
+  ASSERT_NO_FATAL_FAILURE(startCommitting());
+  const fs::path configLock = repository.directory() / ".git" / "config.lock";
+  writeFile(configLock, "");
+  writeFile(repository.directory() / "later.txt", "later\n");
+  ASSERT_TRUE(run().waitForEntries("Changes committed:", 2)) << shown(run().log());
+  const std::string log = run().log();
+  fs::remove(configLock);
+  finish();
+  ASSERT_EQ(countEntries(log, "Error setting identity:"), 1u) << shown(log);
+  // Up to that pass's end.
+  const std::string upToIt = log.substr(0, log.find('\n', log.rfind("Changes committed:")) + 1);
+  const LogHealth health = readLogHealth(upToIt, LogStart::Included);
+  ASSERT_TRUE(health.lastPass);
+  EXPECT_EQ(health.lastPass->outcome, PassOutcome::Committed) << shown(log);
+  EXPECT_FALSE(health.trouble);
+}
+
 struct HoldCase {
   std::string name;
   Arguments stop;      // stops on the conflict, from main
