@@ -27,7 +27,8 @@ void checkHealth(std::string_view input, LogStart start) {
   const std::size_t lastLineEnd = input.rfind('\n');
   const std::string_view complete =
       lastLineEnd == std::string_view::npos ? std::string_view() : input.substr(0, lastLineEnd + 1);
-  ref::check(readLogHealth(complete, start) == health, "what follows the last line end is not read");
+  ref::check(readLogHealth(complete, start) == health,
+             "what follows the last line end is not read");
 
   if (health.trouble) {
     ref::check(health.lastPass.has_value(), "a run of trouble ends with a last pass");
