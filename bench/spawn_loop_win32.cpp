@@ -19,8 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform_win32.h"
-#include "subprocess_win32.h"
+#include "child_startup_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "windows_command_line.h"
 
 namespace {

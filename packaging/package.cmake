@@ -17,16 +17,8 @@ if(WIN32)
   set(CPACK_PACKAGE_FILE_NAME "scancommit-${PROJECT_VERSION}-windows-${CMAKE_SYSTEM_PROCESSOR}")
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
   set(CPACK_PACKAGING_INSTALL_PREFIX /scancommit)
-  # The first things seen on opening the zip; the rest keeps the layout of `cmake --install`. The
-  # README up there links to the guides where they lie, below share/doc/scancommit.
-  include(${CMAKE_CURRENT_LIST_DIR}/relink_markdown.cmake)
-  scancommit_relink_markdown(${PROJECT_SOURCE_DIR}/README.md
-                             ${PROJECT_BINARY_DIR}/packaging/top/README.md
-                             UNLINK docs/development.md PREFIX "${CMAKE_INSTALL_DOCDIR}/")
-  install(FILES ${PROJECT_BINARY_DIR}/packaging/top/README.md ${PROJECT_SOURCE_DIR}/LICENSE
-          DESTINATION . COMPONENT doc)
   # The per-user MSI, built with wixl beside the zip from the zip's files (wixl and wixl-heat,
-  # Debian's package wixl).
+  # Debian's package wixl, and msibuild and msiinfo of its package msitools).
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/windows/msi-after-zip.cmake)
   include(CPack)
   return()
@@ -68,10 +60,23 @@ elseif(CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64)$")
 else()
   message(WARNING "No Debian architecture known for ${CMAKE_SYSTEM_PROCESSOR}")
 endif()
-set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postinst
-    ${CMAKE_CURRENT_LIST_DIR}/debian/prerm
-    ${CMAKE_CURRENT_LIST_DIR}/debian/postrm
+# The maintainer scripts, each with the functions for the users' instances written in where it
+# says #SCANCOMMIT_USER_INSTANCES# (a maintainer script is run alone, and postrm runs when the
+# package's own files are gone).
+file(READ ${CMAKE_CURRENT_LIST_DIR}/debian/user-instances.sh scancommit_user_instances)
+string(STRIP "${scancommit_user_instances}" scancommit_user_instances)
+set(scancommit_maintainer_scripts "")
+foreach(script IN ITEMS postinst prerm postrm)
+  set(template ${CMAKE_CURRENT_LIST_DIR}/debian/${script}.in)
+  file(READ ${template} text)
+  string(REPLACE "#SCANCOMMIT_USER_INSTANCES#" "${scancommit_user_instances}" text "${text}")
+  file(WRITE ${PROJECT_BINARY_DIR}/packaging/debian/${script} "${text}")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${template})
+  list(APPEND scancommit_maintainer_scripts ${PROJECT_BINARY_DIR}/packaging/debian/${script})
+endforeach()
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${CMAKE_CURRENT_LIST_DIR}/debian/user-instances.sh)
+set(CPACK_DEBIAN_PACKAGE_CONTROL_EXTRA ${scancommit_maintainer_scripts}
     ${CMAKE_CURRENT_LIST_DIR}/debian/conffiles)
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 

@@ -5,7 +5,7 @@
 # DIR is the folder that the MSI installs as %LOCALAPPDATA%\Programs\scancommit (README.md,
 # bin\..., share\...). The version, which the upgrade compares, is written into scancommit.wxs.in
 # here; a test builds an older installer by passing a lower one. wixl-heat lists the files as
-# components, wixl compiles both.
+# components, wixl compiles both, and msibuild adds what wixl 0.101 cannot write (below).
 cmake_minimum_required(VERSION 3.25)
 
 foreach(required FILES OUTPUT VERSION)
@@ -27,6 +27,9 @@ endif()
 get_filename_component(WORK "${WORK}" ABSOLUTE)
 find_program(WIXL wixl REQUIRED)
 find_program(WIXL_HEAT wixl-heat REQUIRED)
+# Debian's package msitools.
+find_program(MSIBUILD msibuild REQUIRED)
+find_program(MSIINFO msiinfo REQUIRED)
 
 set(SCANCOMMIT_MSI_VERSION ${VERSION})
 set(SCANCOMMIT_MSI_MANUFACTURER "the scancommit developers")
@@ -98,4 +101,37 @@ execute_process(
 if(NOT wixl_result EQUAL 0)
   file(REMOVE "${output}")
   message(FATAL_ERROR "build-msi: wixl failed: ${wixl_result}")
+endif()
+
+# What wixl 0.101 cannot write, added to its MSI with SQL:
+# - The row of the Environment table (which wixl has no element for) that appends the bin folder
+#   to the user's PATH and takes it out again on removal, of the component UserPath. The name's
+#   "=" sets the variable on install, "-" removes the value on removal, and no "*" makes it the
+#   user's; "[~];" keeps what the PATH held before.
+# - The same version replacing itself: a rebuild gets a new product code, and without this would
+#   install beside the earlier build, as a second entry in Apps & features. So the upgrade's row
+#   (of MajorUpgrade) also takes in the version itself (msidbUpgradeAttributesVersionMaxInclusive,
+#   which UpgradeVersion's IncludeMaximum does not set in wixl 0.101). The row is a key of its
+#   table, so it is replaced rather than updated.
+execute_process(COMMAND ${MSIINFO} export "${output}" Upgrade OUTPUT_VARIABLE upgrade_table
+                RESULT_VARIABLE info_result)
+string(REPLACE "\r" "" upgrade_table "${upgrade_table}")
+if(NOT info_result EQUAL 0
+   OR NOT upgrade_table MATCHES "\n(\{[-0-9A-F]+\})\t\t([0-9.]+)\t\t([0-9]+)\t\tWIX_UPGRADE_DETECTED")
+  file(REMOVE "${output}")
+  message(FATAL_ERROR "build-msi: the MSI has no upgrade of older versions:\n${upgrade_table}")
+endif()
+set(upgrade_code ${CMAKE_MATCH_1})
+set(upgrade_below ${CMAKE_MATCH_2})
+math(EXPR upgrade_attributes "${CMAKE_MATCH_3} | 0x200")
+execute_process(
+  COMMAND ${MSIBUILD} "${output}"
+          -q "CREATE TABLE `Environment` (`Environment` CHAR(72) NOT NULL, `Name` CHAR(255) NOT NULL LOCALIZABLE, `Value` CHAR(255) LOCALIZABLE, `Component_` CHAR(72) NOT NULL PRIMARY KEY `Environment`)"
+          -q "INSERT INTO `Environment` (`Environment`, `Name`, `Value`, `Component_`) VALUES ('UserPath', '=-PATH', '[~];[INSTALLDIR]bin', 'UserPath')"
+          -q "DELETE FROM `Upgrade` WHERE `ActionProperty` = 'WIX_UPGRADE_DETECTED'"
+          -q "INSERT INTO `Upgrade` (`UpgradeCode`, `VersionMax`, `Attributes`, `ActionProperty`) VALUES ('${upgrade_code}', '${upgrade_below}', ${upgrade_attributes}, 'WIX_UPGRADE_DETECTED')"
+  RESULT_VARIABLE msibuild_result)
+if(NOT msibuild_result EQUAL 0)
+  file(REMOVE "${output}")
+  message(FATAL_ERROR "build-msi: msibuild failed: ${msibuild_result}")
 endif()

@@ -3,22 +3,24 @@
 // ROOT's changes in ROOT, another repository stays exactly as it was, and the log says which
 // variables were not passed on. Variables that only configure Git still reach it.
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "git_environment.h"
 #include "git_trace_variables.h"
 #include "real_git_fixture.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
 
 namespace fs = std::filesystem;
 using Messages = std::vector<std::string>;
-
-const std::string kNotPassedOn = "Not passed on to Git, which works on ROOT alone: ";
 
 // One variable as the caller's environment holds it. A path value is relative to the directory
 // that the case points it into (another repository, or a directory that does not exist).
@@ -47,52 +49,64 @@ void PrintTo(Target target, std::ostream* out) {
 }
 
 const std::vector<LocationCase> kLocationCases = {
-    {"GitDir", {{"GIT_DIR", ".git"}}, kNotPassedOn + "GIT_DIR\n"},
-    {"WorkTree", {{"GIT_WORK_TREE", "."}}, kNotPassedOn + "GIT_WORK_TREE\n"},
-    {"IndexFile", {{"GIT_INDEX_FILE", ".git/index"}}, kNotPassedOn + "GIT_INDEX_FILE\n"},
+    {"GitDir", {{"GIT_DIR", ".git"}}, notPassedOnEntry("GIT_DIR")},
+    {"WorkTree", {{"GIT_WORK_TREE", "."}}, notPassedOnEntry("GIT_WORK_TREE")},
+    {"IndexFile", {{"GIT_INDEX_FILE", ".git/index"}}, notPassedOnEntry("GIT_INDEX_FILE")},
     {"ObjectDirectory",
      {{"GIT_OBJECT_DIRECTORY", ".git/objects"}},
-     kNotPassedOn + "GIT_OBJECT_DIRECTORY\n"},
+     notPassedOnEntry("GIT_OBJECT_DIRECTORY")},
     {"AlternateObjects",
      {{"GIT_ALTERNATE_OBJECT_DIRECTORIES", ".git/objects"}},
-     kNotPassedOn + "GIT_ALTERNATE_OBJECT_DIRECTORIES\n"},
-    {"CommonDir", {{"GIT_COMMON_DIR", ".git"}}, kNotPassedOn + "GIT_COMMON_DIR\n"},
-    {"GraftFile", {{"GIT_GRAFT_FILE", ".git/info/grafts"}}, kNotPassedOn + "GIT_GRAFT_FILE\n"},
-    {"ShallowFile", {{"GIT_SHALLOW_FILE", ".git/shallow"}}, kNotPassedOn + "GIT_SHALLOW_FILE\n"},
-    {"ConfigFile", {{"GIT_CONFIG", ".git/config"}}, kNotPassedOn + "GIT_CONFIG\n"},
+     notPassedOnEntry("GIT_ALTERNATE_OBJECT_DIRECTORIES")},
+    {"CommonDir", {{"GIT_COMMON_DIR", ".git"}}, notPassedOnEntry("GIT_COMMON_DIR")},
+    {"GraftFile", {{"GIT_GRAFT_FILE", ".git/info/grafts"}}, notPassedOnEntry("GIT_GRAFT_FILE")},
+    {"ShallowFile", {{"GIT_SHALLOW_FILE", ".git/shallow"}}, notPassedOnEntry("GIT_SHALLOW_FILE")},
+    {"ConfigFile", {{"GIT_CONFIG", ".git/config"}}, notPassedOnEntry("GIT_CONFIG")},
     {"Quarantine",
      {{"GIT_QUARANTINE_PATH", ".git/objects/incoming"}},
-     kNotPassedOn + "GIT_QUARANTINE_PATH\n"},
-    {"Namespace", {{"GIT_NAMESPACE", "elsewhere", false}}, kNotPassedOn + "GIT_NAMESPACE\n"},
-    {"Prefix", {{"GIT_PREFIX", "sub/", false}}, kNotPassedOn + "GIT_PREFIX\n"},
+     notPassedOnEntry("GIT_QUARANTINE_PATH")},
+    {"Namespace", {{"GIT_NAMESPACE", "elsewhere", false}}, notPassedOnEntry("GIT_NAMESPACE")},
+    {"Prefix", {{"GIT_PREFIX", "sub/", false}}, notPassedOnEntry("GIT_PREFIX")},
     {"ImplicitWorkTree",
      {{"GIT_IMPLICIT_WORK_TREE", "0", false}},
-     kNotPassedOn + "GIT_IMPLICIT_WORK_TREE\n"},
+     notPassedOnEntry("GIT_IMPLICIT_WORK_TREE")},
     {"ReplaceRefBase",
      {{"GIT_REPLACE_REF_BASE", "refs/elsewhere/", false}},
-     kNotPassedOn + "GIT_REPLACE_REF_BASE\n"},
+     notPassedOnEntry("GIT_REPLACE_REF_BASE")},
     {"NoReplaceObjects",
      {{"GIT_NO_REPLACE_OBJECTS", "1", false}},
-     kNotPassedOn + "GIT_NO_REPLACE_OBJECTS\n"},
+     notPassedOnEntry("GIT_NO_REPLACE_OBJECTS")},
     {"SuperPrefix",
      {{"GIT_INTERNAL_SUPER_PREFIX", "outer/", false}},
-     kNotPassedOn + "GIT_INTERNAL_SUPER_PREFIX\n"},
+     notPassedOnEntry("GIT_INTERNAL_SUPER_PREFIX")},
     // What a hook of another repository runs with, each named once, in the program's order.
     {"AsInAHook",
      {{"GIT_INDEX_FILE", ".git/index"},
       {"GIT_DIR", ".git"},
       {"GIT_PREFIX", "", false},
       {"GIT_WORK_TREE", "."}},
-     kNotPassedOn + "GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE, GIT_PREFIX\n"},
+     notPassedOnEntry("GIT_DIR, GIT_WORK_TREE, GIT_INDEX_FILE, GIT_PREFIX")},
     // Windows matches names without regard to case, and so does Git there; elsewhere the name is
     // another variable, which Git does not read.
-    {"LowerCaseName", {{"git_dir", ".git"}}, kWindows ? kNotPassedOn + "GIT_DIR\n" : ""},
+    {"LowerCaseName", {{"git_dir", ".git"}}, kWindows ? notPassedOnEntry("GIT_DIR") : ""},
     // A parent may pass both spellings, each of which a Windows child reads: both go, and the
     // name is said once.
     {"BothSpellings",
      {{"GIT_DIR", ".git"}, {"git_dir", ".git"}, {"Git_Work_Tree", "."}},
-     kNotPassedOn + (kWindows ? "GIT_DIR, GIT_WORK_TREE\n" : "GIT_DIR\n")},
+     notPassedOnEntry(kWindows ? "GIT_DIR, GIT_WORK_TREE" : "GIT_DIR")},
 };
+
+// Every variable that the program does not pass on has a case of its own above: one added to the
+// program's list is tested as soon as it is there.
+TEST(RepositoryLocationCases, NameEveryVariableNotPassedOn) {
+  for (const std::string_view name : kRepositoryLocationVariables) {
+    const bool covered =
+        std::any_of(kLocationCases.begin(), kLocationCases.end(), [name](const LocationCase& c) {
+          return c.variables.size() == 1 && c.variables[0].name == name;
+        });
+    EXPECT_TRUE(covered) << name << " has no case of its own";
+  }
+}
 
 using Param = std::tuple<LocationCase, Target>;
 
@@ -138,11 +152,10 @@ TEST_P(RepositoryLocationTest, CommitsInRootAndLeavesTheOtherRepositoryAlone) {
   ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
   const FinishedRun finished = finish();
   const Session session = splitPasses(finished.log);
-  if (!locationCase.expectedEntry.empty()) {
-    EXPECT_EQ(session.startup.back(), locationCase.expectedEntry) << shown(finished.log);
-  } else {
-    EXPECT_TRUE(session.startup.back().starts_with("SCAN_INTERVAL: ")) << shown(finished.log);
-  }
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment,
+            locationCase.expectedEntry.empty() ? Messages{} : Messages{locationCase.expectedEntry})
+      << shown(finished.log);
   ASSERT_GE(session.passes.size(), 2u) << shown(finished.log);
   ASSERT_EQ(session.passes[0].messages.size(), 3u) << shown(finished.log);
   EXPECT_TRUE(session.passes[0].messages[2].starts_with("Changes committed: [main "))
@@ -182,10 +195,6 @@ TEST_F(RealGitTest, TraceIntoAFileLeavesTheOutputAlone) {
   EXPECT_FALSE(readFile(events).empty()) << "Git did not get GIT_TRACE2_EVENT";
 }
 
-const std::string kTraceWarningEnd =
-    ": Git writes this trace into the output that the status query reads, so every pass will "
-    "report changes; trace into a file instead (an absolute path)\n";
-
 // A trace into standard error lands in the status query's output, so every pass would see
 // changes: the log warns of it once at start-up, naming the variables that do it, in the
 // program's order, and none of those that trace elsewhere or not at all.
@@ -199,8 +208,8 @@ TEST_F(RealGitTest, TraceIntoTheOutputIsWarnedOf) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
-  const Session session = splitPasses(finished.log);
-  EXPECT_EQ(session.startup.back(), "Warning: GIT_TRACE, GIT_TRACE_SETUP" + kTraceWarningEnd)
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{traceWarningEntry("GIT_TRACE, GIT_TRACE_SETUP")})
       << shown(finished.log);
   EXPECT_EQ(countEntries(finished.log, "Warning: "), 1u) << shown(finished.log);
 }
@@ -217,8 +226,8 @@ TEST_P(TraceVariableTest, AloneIsWarnedOf) {
   start(environment);
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
-  const Session session = splitPasses(finished.log);
-  EXPECT_EQ(session.startup.back(), "Warning: " + name + kTraceWarningEnd) << shown(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{traceWarningEntry(name)}) << shown(finished.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Variables, TraceVariableTest, ::testing::ValuesIn(kGitTraceVariables),
@@ -237,7 +246,8 @@ TEST_F(RealGitTest, ConfigurationFromTheEnvironmentReachesGit) {
   ASSERT_TRUE(run().waitForPasses(1)) << shown(run().log());
   const FinishedRun finished = finish();
   const Session session = splitPasses(finished.log);
-  EXPECT_TRUE(session.startup.back().starts_with("SCAN_INTERVAL: ")) << shown(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.environment, Messages{}) << shown(finished.log);
   ASSERT_EQ(session.passes.at(0).messages.size(), 3u) << shown(finished.log);
   const std::string hash = repository.head().hash;
   EXPECT_TRUE(session.passes[0].messages[2].starts_with("Changes committed: [main " +

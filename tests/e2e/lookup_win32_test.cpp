@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
@@ -286,7 +287,7 @@ TEST_F(WindowsClientTest, LowerCaseRootIsRoot) {
   ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
   auto finished = finish();
   auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + (work / "sub").generic_string() + "\n"),
+  EXPECT_NE(std::find(all.begin(), all.end(), rootEntry((work / "sub").generic_string())),
             all.end())
       << shown(finished.log);
   auto recorded = invocations();

@@ -232,10 +232,12 @@ TEST_P(ChildSetupTest, EveryChildRunsInRootWithNullInputAndNothingInherited) {
   environment.set("FAKE_GIT_STATUS", kChanged);
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForPasses(1)) << shown(program.log());
-  finish();
+  const FinishedRun finished = finish();
 
+  // With the log: a Git that Wine refused to start shows there, and the harness runs the test
+  // again for it (tools/lib/rescues.sh).
   auto recorded = invocations();
-  ASSERT_GE(recorded.size(), 5u);
+  ASSERT_GE(recorded.size(), 5u) << shown(finished.log);
   for (const auto& invocation : recorded) {
     SCOPED_TRACE(commandLine(invocation));
     EXPECT_EQ(invocation.cwd, work.string());

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "real_git_fixture.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
@@ -153,7 +154,7 @@ TEST_F(RealGitTest, MissingRootIsReportedByItsCleanedName) {
   // Reported with "/" for every separator, as the log shows ROOT.
   const std::string missing = (temp / "missing").generic_string();
   auto all = messages(finished.log);
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + missing + "\n"), all.end())
+  EXPECT_NE(std::find(all.begin(), all.end(), rootEntry(missing)), all.end())
       << shown(finished.log);
   auto passes = passMessages(finished);
   ASSERT_GE(passes.size(), 2u);

@@ -12,8 +12,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform_win32.h"
 #include "real_git_fixture.h"
+#include "startup_report.h"
+#include "unique_handle_win32.h"
 
 namespace scancommit::testing {
 namespace {
@@ -139,8 +140,7 @@ class RootAt : public RealGitTest {
     ASSERT_TRUE(run().waitForPasses(2)) << shown(run().log());
     auto finished = finish();
     const auto all = messages(finished.log);
-    EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + directory.generic_string() + "\n"),
-              all.end())
+    EXPECT_NE(std::find(all.begin(), all.end(), rootEntry(directory.generic_string())), all.end())
         << shown(finished.log);
     EXPECT_EQ(countEntries(finished.log, "Changes committed: [main "), 1u) << shown(finished.log);
     EXPECT_EQ(repository.commitCount(), 2u);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e_fixture.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
@@ -58,7 +59,7 @@ TEST_P(DriveRoot, GitRunsWhereRootSays) {
                                               ? std::filesystem::path(systemRoot)
                                               : std::filesystem::path();
   const auto all = runOnePass(c.root, directory);
-  EXPECT_TRUE(holds(all, "ROOT: " + c.shown + "\n")) << c.root;
+  EXPECT_TRUE(holds(all, rootEntry(c.shown))) << c.root;
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(recorded[0].cwd, c.gitDirectory);
@@ -113,7 +114,7 @@ TEST_F(WindowsRootTest, BatchClientRefusedInADevicePath) {
 TEST_F(WindowsRootTest, DevicePathRoot) {
   const auto all = runOnePass("\\\\?\\" + work.string() + "\\sub\\..");
   const std::string slashed = "//?/" + work.generic_string();
-  EXPECT_TRUE(holds(all, "ROOT: " + slashed + "\n")) << slashed;
+  EXPECT_TRUE(holds(all, rootEntry(slashed))) << slashed;
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty());
   EXPECT_EQ(pathFromUtf8(recorded[0].cwd).lexically_normal(), work.lexically_normal());
@@ -123,7 +124,7 @@ TEST_F(WindowsRootTest, DevicePathRoot) {
 // stands for the drive's root, as "C:\" does.
 TEST_F(WindowsRootTest, DriveDeviceMeansItsRoot) {
   const auto all = runOnePass("\\\\?\\C:");
-  EXPECT_TRUE(holds(all, "ROOT: //?/C:/\n"));
+  EXPECT_TRUE(holds(all, rootEntry("//?/C:/")));
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty()) << "no git ran";
   // Wine reports the plain form of the directory; Windows may keep the device form.

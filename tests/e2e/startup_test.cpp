@@ -13,6 +13,7 @@
 
 #include "e2e_fixture.h"
 #include "interval_texts.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
@@ -31,12 +32,16 @@ TEST_F(StartupTest, DefaultsWhenNeitherVariableIsSet) {
   auto finished = finish();
 
   auto all = messages(finished.log);
-  ASSERT_EQ(all.size(), 8u) << shown(finished.log);
-  EXPECT_EQ(Messages(all.begin(), all.begin() + 6),
-            (Messages{parsingEntry("1m"), parsedEntry("1m", "1", "m"), addingEntry(60000, 60000),
-                      "Input args parsed as:\n", "ROOT: /tmp\n", "SCAN_INTERVAL: 60000\n"}));
-  EXPECT_TRUE(all[6].starts_with(kPassAnnouncement)) << all[6];
-  EXPECT_EQ(all[7], "Nothing to commit\n");
+  const Session session = splitPasses(finished.log);
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.parserEntries,
+            (Messages{parsingEntry("1m"), parsedEntry("1m", "1", "m"), addingEntry(60000, 60000)}));
+  EXPECT_EQ(report.settings, settingsEntries("/tmp", 60000));
+  EXPECT_EQ(report.environment, Messages{});
+  // Start-up, then the first pass alone.
+  ASSERT_EQ(all.size(), session.startup.size() + 2) << shown(finished.log);
+  EXPECT_TRUE(all[session.startup.size()].starts_with(kPassAnnouncement)) << shown(finished.log);
+  EXPECT_EQ(all.back(), "Nothing to commit\n");
   auto recorded = invocations();
   ASSERT_EQ(recorded.size(), 1u);
   EXPECT_EQ(recorded[0].cwd, std::filesystem::canonical("/tmp").string());
@@ -53,11 +58,10 @@ TEST_F(StartupTest, VariableNamesMatchExactly) {
   auto& program = start(environment);
   ASSERT_TRUE(program.waitForEntries("Nothing to commit")) << shown(program.log());
   auto finished = finish();
-  auto startup = splitPasses(finished.log).startup;
-  ASSERT_EQ(startup.size(), 6u) << shown(finished.log);
-  EXPECT_EQ(startup[0], parsingEntry("1m"));
-  EXPECT_EQ(startup[4], "ROOT: /tmp\n");
-  EXPECT_EQ(startup[5], "SCAN_INTERVAL: 60000\n");
+  const StartupReport report = startupReportOf(finished.log);
+  ASSERT_FALSE(report.parserEntries.empty()) << shown(finished.log);
+  EXPECT_EQ(report.parserEntries[0], parsingEntry("1m"));
+  EXPECT_EQ(report.settings, settingsEntries("/tmp", 60000));
 }
 #endif
 
@@ -124,13 +128,12 @@ TEST_P(IntervalReportTest, ReportsTheParsedInterval) {
         << "the next pass came before the interval was over";
   }
 
-  auto startup = splitPasses(finished.log).startup;
-  Messages expected = c.parserEntries;
-  expected.push_back("Input args parsed as:\n");
+  const StartupReport report = startupReportOf(finished.log);
+  EXPECT_EQ(report.parserEntries, c.parserEntries) << shown(finished.log);
   // Reported with "/" for every separator (on Windows the backslashes become slashes).
-  expected.push_back("ROOT: " + work.generic_string() + "\n");
-  expected.push_back("SCAN_INTERVAL: " + c.reported + "\n");
-  EXPECT_EQ(startup, expected) << shown(finished.log);
+  EXPECT_EQ(report.settings, settingsEntries(work.generic_string(), reportedMilliseconds))
+      << shown(finished.log);
+  EXPECT_EQ(report.environment, Messages{}) << shown(finished.log);
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, IntervalReportTest, ::testing::ValuesIn(kIntervalCases),
@@ -233,7 +236,7 @@ TEST_P(RootTest, NormalisedRootIsWhereTheClientRuns) {
 
   auto all = messages(finished.log);
   const std::string reported = expandWith(c.reported, work.generic_string());
-  EXPECT_NE(std::find(all.begin(), all.end(), "ROOT: " + reported + "\n"), all.end())
+  EXPECT_NE(std::find(all.begin(), all.end(), rootEntry(reported)), all.end())
       << shown(finished.log);
   auto recorded = invocations();
   ASSERT_FALSE(recorded.empty()) << shown(finished.log);

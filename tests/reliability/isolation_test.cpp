@@ -5,6 +5,7 @@
 #include <string>
 
 #include "reliability_fixture.h"
+#include "startup_report.h"
 
 namespace scancommit::testing {
 namespace {
@@ -92,7 +93,8 @@ TEST_F(IsolationTest, RootWithShellMetacharactersIsJustADirectory) {
   EXPECT_EQ(odd.headFileContent("file with blanks.txt"), "content\n");
   EXPECT_EQ(odd.localConfig("user.name"), "system");
   EXPECT_FALSE(std::filesystem::exists(marker)) << "part of ROOT was run as a command";
-  EXPECT_NE(finished.log.find("ROOT: " + root.string() + "\n"), std::string::npos)
+  const std::vector<std::string> all = messages(finished.log);
+  EXPECT_NE(std::find(all.begin(), all.end(), rootEntry(root.string())), all.end())
       << "ROOT was not taken as it is";
 }
 

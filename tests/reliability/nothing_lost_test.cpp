@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "reliability_fixture.h"
+#include "startup_report.h"
 #include "wine.h"
 
 namespace scancommit::testing {
@@ -123,9 +124,10 @@ Tree headTree(const GitRepository& repository) {
   return tree;
 }
 
-// Entries that begin a pass, or that a pass writes before it is over.
+// Entries that end start-up or a pass: after one of them the program pauses. Start-up's is the
+// last of its settings, as this test's environment gives it nothing to say of Git's variables.
 bool endsAPass(const std::string& message) {
-  return message.starts_with("SCAN_INTERVAL: ") || message == "Nothing to commit\n" ||
+  return isLastSettingsEntry(message) || message == "Nothing to commit\n" ||
          message.starts_with("Changes committed:") ||
          message.starts_with("Error executing doStatus:") ||
          message.starts_with("Error executing doAddAll:") ||

@@ -12,9 +12,11 @@
 #include <thread>
 
 #include "child_process.h"
-#include "platform_win32.h"
-#include "program_processes_win32.h"
+#include "child_startup_win32.h"
 #include "rescue_log.h"
+#include "running_processes_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "wine.h"
 
 namespace scancommit::testing {

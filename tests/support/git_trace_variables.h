@@ -18,7 +18,7 @@ inline void PrintTo(const GitTraceVariable& variable, std::ostream* out) {
   *out << variable.name;
 }
 
-inline constexpr std::array<GitTraceVariable, 13> kGitTraceVariables = {{
+inline constexpr auto kGitTraceVariables = std::to_array<GitTraceVariable>({
     {"GIT_TRACE", false},
     {"GIT_TRACE_PACK_ACCESS", false},
     {"GIT_TRACE_PACKET", false},
@@ -32,6 +32,6 @@ inline constexpr std::array<GitTraceVariable, 13> kGitTraceVariables = {{
     {"GIT_TRACE2", true},
     {"GIT_TRACE2_EVENT", true},
     {"GIT_TRACE2_PERF", true},
-}};
+});
 
 }  // namespace scancommit::testing

@@ -6,9 +6,10 @@
 #include <string>
 #include <string_view>
 
-#include "platform_win32.h"
 #include "processes.h"
-#include "program_processes_win32.h"
+#include "running_processes_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 
 namespace scancommit::testing {
 namespace {

@@ -11,9 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "local_time_win32.h"
 #include "platform.h"
-#include "platform_win32.h"
-#include "win32_test_support.h"
+#include "test_helpers_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "windows_command_line.h"
 
 namespace scancommit::win32 {

@@ -8,16 +8,19 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "platform_win32.h"
+#include "child_collection_win32.h"
+#include "child_startup_win32.h"
 #include "subprocess.h"
-#include "subprocess_win32.h"
-#include "win32_test_support.h"
+#include "test_helpers_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
 #include "wine.h"
 
 namespace scancommit::win32 {
@@ -32,6 +35,11 @@ using testing::widePath;
 // The helper child, built beside the tests (child_helper.cpp says what its arguments do).
 std::string helperPath() {
   return toUtf8(programDirectory() + L"child_helper.exe");
+}
+
+// The console child of the test helpers (console_probe_win32.cpp says what its arguments do).
+std::string consoleProbe() {
+  return toUtf8(std::filesystem::absolute(SCANCOMMIT_CONSOLE_PROBE).wstring());
 }
 
 // A directory below `base` whose full path is exactly `length` characters long.
@@ -400,16 +408,14 @@ TEST(CollectChild, FailedWaitIsReported) {
 // of their own and no window, so that no window opens per Git.
 TEST(RunChild, ChildOfAProgramWithoutAConsoleGetsOneWithoutAWindow) {
   ASSERT_EQ(GetConsoleCP(), 0u) << "the test program is meant to run without a console";
-  const auto run = platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"),
-                                      {"git", "console", "processes"}, ".");
+  const auto run = platform::runChild(consoleProbe(), {"git", "console", "processes"}, ".");
   ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   EXPECT_EQ(run.output.str(), "console no-window1");
 }
 
 // A program with a console lets its children share it.
 TEST(RunChild, ChildOfAProgramWithAConsoleSharesIt) {
-  const auto run =
-      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "share"}, ".");
+  const auto run = platform::runChild(consoleProbe(), {"git", "share"}, ".");
   ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   EXPECT_EQ(run.output.str(), "2");
 }
@@ -420,8 +426,7 @@ constexpr UINT kQuietErrorMode = SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX
 // and the program's mode afterwards.
 std::pair<std::string, UINT> errorModes() {
   const UINT saved = SetErrorMode(kQuietErrorMode);
-  const auto run =
-      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "errors"}, ".");
+  const auto run = platform::runChild(consoleProbe(), {"git", "errors"}, ".");
   const UINT afterwards = GetErrorMode();
   SetErrorMode(saved);
   return {run.startFailure ? "not started: " + run.startFailure->systemText : run.output.str(),
@@ -445,8 +450,7 @@ TEST(RunChild, ProgramKeepsItsOwnErrorMode) {
 // input settings kept), no dialog for a missing drive or an unopenable file, and crashes left to
 // Windows Error Reporting without its dialog.
 TEST(PrepareProcess, SwitchesQuickEditOffAndDialogsOff) {
-  const auto run = platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"),
-                                      {"git", "prepare"}, ".");
+  const auto run = platform::runChild(consoleProbe(), {"git", "prepare"}, ".");
   ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   const std::string output = run.output.str();
   unsigned long input = 0;
@@ -471,8 +475,7 @@ TEST(PrepareProcess, SwitchesQuickEditOffAndDialogsOff) {
 // On a console the entry arrives as UTF-16, whatever the console's code page: accents, a
 // character outside the BMP (a surrogate pair) and U+FFFD for an invalid byte.
 TEST(WriteStandardError, ConsoleGetsUtf16) {
-  const auto run =
-      platform::runChild(toUtf8(programDirectory() + L"console_probe.exe"), {"git", "log"}, ".");
+  const auto run = platform::runChild(consoleProbe(), {"git", "log"}, ".");
   ASSERT_FALSE(run.startFailure.has_value()) << run.startFailure->systemText;
   std::string expected;
   for (const std::wstring_view row :

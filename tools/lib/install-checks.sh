@@ -74,6 +74,27 @@ check_example_env() {
   done
 }
 
+# check_system_docs WHERE PREFIX SYSTEM: the documents installed below PREFIX (the install's
+# prefix, which holds share/) are those of SYSTEM (linux or windows): every guide of docs/ but the
+# development guide and those named after the other system, and the manual page on Linux only.
+check_system_docs() {
+  local where=$1 prefix=$2 system=$3 other doc expected=() installed
+  [[ $system == linux ]] && other=windows || other=linux
+  for doc in docs/*.md; do
+    [[ $doc == docs/development.md || $doc == docs/$other* ]] || expected+=("${doc#docs/}")
+  done
+  installed=$(find "$prefix/share/doc/scancommit/docs" -maxdepth 1 -name '*.md' -printf '%f\n' \
+    2>/dev/null | LC_ALL=C sort)
+  [[ $installed == "$(printf '%s\n' "${expected[@]}" | LC_ALL=C sort)" ]] ||
+    fail "$where: the guides installed are '$(tr '\n' ' ' <<<"$installed")', not '${expected[*]}'"
+  if [[ $system == linux && ! -f $prefix/share/man/man1/scancommit.1 &&
+    ! -f $prefix/share/man/man1/scancommit.1.gz ]]; then
+    fail "$where: no manual page"
+  elif [[ $system == windows && -e $prefix/share/man ]]; then
+    fail "$where: the manual page is installed on Windows: $(find "$prefix/share/man" -type f)"
+  fi
+}
+
 # The anchors of the headings of the Markdown file $1, as GitHub and most viewers name them:
 # lower case, without punctuation, blanks turned into "-".
 heading_anchors() {
@@ -94,7 +115,7 @@ check_links() {
       [[ -n $file ]] && path=$(realpath -m "$(dirname "$document")/$file")
       if [[ $path != "$root"/* || ! -f $path ]]; then
         fail "$where: ${document#"$root"/} links to $target, which is not installed there"
-      elif [[ -n $anchor ]] && ! heading_anchors "$path" | grep -qxF -- "$anchor"; then
+      elif [[ -n $anchor ]] && ! heading_anchors "$path" | grep -xF -- "$anchor" >/dev/null; then
         fail "$where: ${document#"$root"/} links to $target, which has no such heading"
       fi
     done < <(grep -o '\]([^)]*)' "$document" | sed 's/^](//; s/)$//')

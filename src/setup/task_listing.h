@@ -1,0 +1,38 @@
+#pragma once
+
+// The listing of the tasks that scancommit-setup registered, built from what Task Scheduler keeps
+// of each (its definition, state and last result) as plain text, testable on any host.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scancommit {
+
+// Task Scheduler's TASK_STATE values.
+enum class TaskState : int { Unknown = 0, Disabled = 1, Queued = 2, Ready = 3, Running = 4 };
+
+struct RegisteredTask {
+  std::string path;  // \scancommit\NAME
+  std::string xml;   // its definition
+  TaskState state = TaskState::Unknown;
+  std::int32_t lastResult = 0;  // the launcher's exit code, or Task Scheduler's own HRESULT
+};
+
+// One block per task: its path, then the repository, the interval, the state, the last result and
+// the log, each on a line of its own, as the launcher reads its action's arguments with
+// `localAppData` (the same user's LOCALAPPDATA). A definition whose action the launcher would not
+// run as it stands says so in place of the repository. "No tasks are registered." for none.
+std::string taskListing(const std::vector<RegisteredTask>& tasks,
+                        const std::optional<std::string>& localAppData);
+
+// A task's interval as the listing and the registration show it: as given, or the committer's
+// default, named as such, when none is.
+std::string intervalShown(const std::optional<std::string>& interval);
+
+// The last result as a person reads it: a name for Task Scheduler's own codes, an exit code in
+// decimal, any other HRESULT in hexadecimal.
+std::string lastResultText(std::int32_t result);
+
+}  // namespace scancommit

@@ -1,0 +1,764 @@
+// scancommit-setup.exe against the system's Task Scheduler (Wine's, under Wine): it registers and
+// removes a repository's task through the real API, refuses what it cannot use with nothing
+// registered, and the action of its definition, started the way Task Scheduler starts a task,
+// runs the launcher, which commits the repository with the real Git.
+//
+// Wine 8 keeps a registered task's settings but drops its triggers and its action, lists no tasks
+// (GetTasks) and cannot run one (Run): the listing and the start are left to Windows, and the
+// action is taken from the definition that the set-up builds.
+
+#include <windows.h>
+
+#include <taskschd.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cwctype>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child_process.h"
+#include "com_win32.h"
+#include "e2e_fixture.h"
+#include "environment.h"
+#include "git_repository.h"
+#include "processes.h"
+#include "settings.h"
+#include "setup_command.h"
+#include "startup_report.h"
+#include "task_arguments.h"
+#include "task_definition.h"
+#include "task_settings.h"
+#include "temp_dir.h"
+#include "test_helpers_win32.h"
+#include "text_win32.h"
+#include "unique_handle_win32.h"
+#include "windows_command_line.h"
+#include "wine.h"
+
+namespace scancommit::win32::testing {
+namespace {
+
+using scancommit::testing::Environment;
+using scancommit::testing::FinishedChild;
+using scancommit::testing::GitRepository;
+using scancommit::testing::TempDir;
+using scancommit::testing::writeFile;
+
+std::wstring absolute(const char* path) {
+  return std::filesystem::absolute(path).wstring();
+}
+
+// Owns a handle of the service control manager.
+struct ServiceHandle {
+  explicit ServiceHandle(SC_HANDLE handle) : handle(handle) {}
+  ServiceHandle(const ServiceHandle&) = delete;
+  ServiceHandle& operator=(const ServiceHandle&) = delete;
+  ~ServiceHandle() {
+    if (handle != nullptr)
+      CloseServiceHandle(handle);
+  }
+  SC_HANDLE handle;
+};
+
+// Task Scheduler's service runs on Windows from boot; in a Wine prefix it must be started.
+void ensureTaskSchedulerRuns() {
+  const ServiceHandle manager(OpenSCManagerW(nullptr, nullptr, SC_MANAGER_CONNECT));
+  ASSERT_NE(manager.handle, nullptr) << systemText(GetLastError());
+  const ServiceHandle service(
+      OpenServiceW(manager.handle, L"Schedule", SERVICE_QUERY_STATUS | SERVICE_START));
+  ASSERT_NE(service.handle, nullptr) << systemText(GetLastError());
+  SERVICE_STATUS status{};
+  ASSERT_TRUE(QueryServiceStatus(service.handle, &status)) << systemText(GetLastError());
+  if (status.dwCurrentState == SERVICE_STOPPED) {
+    ASSERT_TRUE(StartServiceW(service.handle, 0, nullptr) ||
+                GetLastError() == ERROR_SERVICE_ALREADY_RUNNING)
+        << systemText(GetLastError());
+  }
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (QueryServiceStatus(service.handle, &status) && status.dwCurrentState != SERVICE_RUNNING) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: Task Scheduler never ran";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  ASSERT_EQ(status.dwCurrentState, static_cast<DWORD>(SERVICE_RUNNING));
+}
+
+// The folder \scancommit of Task Scheduler, through the same API as the set-up.
+class TaskFolder {
+ public:
+  TaskFolder() {
+    if (FAILED(CoCreateInstance(CLSID_TaskScheduler, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_ITaskService, reinterpret_cast<void**>(service_.out())))) {
+      return;
+    }
+    VARIANT empty;
+    VariantInit(&empty);
+    if (FAILED(service_->Connect(empty, empty, empty, empty)))
+      service_.reset();
+  }
+  bool connected() const { return service_.get() != nullptr; }
+
+  // The definition that Task Scheduler keeps for the task `name`; nullopt when there is none.
+  std::optional<std::string> definition(const std::string& name) {
+    ComPointer<ITaskFolder> folder;
+    ComPointer<IRegisteredTask> task;
+    Bstr xml;
+    if (FAILED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())) ||
+        FAILED(folder->GetTask(Bstr(toWide(name)).get(), task.out())) ||
+        FAILED(task->get_Xml(xml.out()))) {
+      return std::nullopt;
+    }
+    return xml.utf8();
+  }
+
+  void remove(const std::string& name) {
+    ComPointer<ITaskFolder> folder;
+    if (SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())))
+      folder->DeleteTask(Bstr(toWide(name)).get(), 0);
+  }
+
+  bool exists() {
+    ComPointer<ITaskFolder> folder;
+    return SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out()));
+  }
+
+  // The names of the tasks in \scancommit as Wine stores them, one file each in the system's
+  // Tasks folder: Wine cannot list them through the API (GetTasks). Windows keeps that folder
+  // from users, so there the list is empty.
+  std::vector<std::string> storedTaskNames() {
+    std::vector<std::string> names;
+    wchar_t systemFolder[MAX_PATH];
+    if (GetSystemDirectoryW(systemFolder, MAX_PATH) == 0)
+      return names;
+    const std::wstring pattern =
+        std::wstring(systemFolder) + L"\\Tasks" + toWide(kTaskFolder) + L"\\*";
+    WIN32_FIND_DATAW found;
+    HANDLE search = FindFirstFileW(pattern.c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+      return names;
+    do {
+      if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0)
+        names.push_back(toUtf8(found.cFileName));
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+    return names;
+  }
+
+  // Deletes \scancommit, which Task Scheduler does only when it holds no task.
+  bool removeIfEmpty() {
+    ComPointer<ITaskFolder> root;
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(root->DeleteFolder(Bstr(toWide(kTaskFolder.substr(1))).get(), 0));
+  }
+
+  bool create() {
+    ComPointer<ITaskFolder> root;
+    ComPointer<ITaskFolder> folder;
+    VARIANT inherited;
+    VariantInit(&inherited);
+    return SUCCEEDED(service_->GetFolder(Bstr(L"\\").get(), root.out())) &&
+           SUCCEEDED(root->CreateFolder(Bstr(toWide(kTaskFolder)).get(), inherited, folder.out()));
+  }
+
+ private:
+  ComSession session_;
+  ComPointer<ITaskService> service_;
+};
+
+// Each test starts without the folder \scancommit, as on a machine where nothing was registered
+// yet, and leaves Task Scheduler as it found it: a folder found before the test (left by an
+// earlier version of these tests, or with the tasks of a test that was ended before its end, which
+// go) is set aside for the test and made again after it. Under Wine that makes the verdict the
+// same in a fresh prefix and a used one: Wine cannot list the tasks of a folder (GetTasks), so
+// with the folder there `stop --all` fails. (The tests share Task Scheduler, so CTest runs them
+// one at a time.)
+class TaskSetup : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(ensureTaskSchedulerRuns());
+    ASSERT_TRUE(folder_.connected());
+    folderFound_ = folder_.exists();
+    if (folderFound_) {
+      // Tasks of a test that was ended before its end, found where Wine keeps them.
+      if (scancommit::testing::underWine()) {
+        for (const std::string& name : folder_.storedTaskNames())
+          folder_.remove(name);
+      }
+      ASSERT_TRUE(folder_.removeIfEmpty()) << "\\scancommit holds tasks of another program";
+    }
+    // Installed as the zip has them: the three programs in one folder.
+    const std::wstring bin = widePath(temp_, L"bin");
+    ASSERT_TRUE(CreateDirectoryW(bin.c_str(), nullptr));
+    setup_ = bin + L"\\scancommit-setup.exe";
+    launcher_ = bin + L"\\scancommit-task.exe";
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_TASK_LAUNCHER).c_str(), launcher_.c_str(), FALSE));
+    ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
+                          FALSE));
+    environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    // Whatever a test starts ends with this job at the latest, when the test ends.
+    JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+    limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+    ASSERT_TRUE(SetInformationJobObject(job_.get(), JobObjectExtendedLimitInformation, &limits,
+                                        sizeof limits));
+  }
+
+  void TearDown() override {
+    TerminateJobObject(job_.get(), 1);
+    for (const std::string& name : registered_)
+      folder_.remove(name);
+    if (folderFound_) {
+      EXPECT_TRUE(folder_.exists() || folder_.create()) << "\\scancommit not made again";
+    } else if (folder_.exists()) {
+      EXPECT_TRUE(folder_.removeIfEmpty()) << "\\scancommit left behind, with tasks";
+    }
+  }
+
+  // Starts `program` with the command line `arguments` after its quoted path, as Task Scheduler
+  // starts a task's program: CreateProcessW of the program in the system folder, with this
+  // process's environment, and a console of its own without a window unless `consoleFlag` says
+  // otherwise (DETACHED_PROCESS: none). Its process, or an invalid handle (a failure is recorded).
+  UniqueHandle startProgram(const std::wstring& program, const std::wstring& arguments,
+                            DWORD consoleFlag = CREATE_NO_WINDOW) {
+    std::wstring line = L"\"" + program + L"\" " + arguments;
+    wchar_t systemFolder[MAX_PATH];
+    EXPECT_NE(GetSystemDirectoryW(systemFolder, MAX_PATH), 0u);
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION created{};
+    if (!CreateProcessW(program.c_str(), line.data(), nullptr, nullptr, FALSE,
+                        CREATE_SUSPENDED | consoleFlag, nullptr, systemFolder, &startup,
+                        &created)) {
+      ADD_FAILURE() << "cannot start " << toUtf8(program) << ": " << systemText(GetLastError());
+      return UniqueHandle();
+    }
+    UniqueHandle process(created.hProcess);
+    const UniqueHandle thread(created.hThread);
+    EXPECT_TRUE(AssignProcessToJobObject(job_.get(), process.get()));
+    EXPECT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+    return process;
+  }
+
+  scancommit::testing::LaunchOptions setupOptions(const std::vector<std::string>& arguments) {
+    std::vector<std::string> argv = {toUtf8(setup_)};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    scancommit::testing::LaunchOptions options;
+    options.program = toUtf8(setup_);
+    options.arguments = std::move(argv);
+    options.environment = environment_;
+    return options;
+  }
+
+  FinishedChild setup(const std::vector<std::string>& arguments) {
+    return scancommit::testing::runCommand(setupOptions(arguments));
+  }
+
+  // The task name of `repository`, removed after the test whatever happens.
+  std::string taskNameOf(const std::string& repository) {
+    registered_.push_back(taskLogName(repository));
+    return registered_.back();
+  }
+
+  TempDir temp_;
+  TaskFolder folder_;
+  std::wstring setup_;
+  std::wstring launcher_;
+  Environment environment_ = Environment::inherited();
+  std::vector<std::string> registered_;
+  bool folderFound_ = false;
+  UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
+};
+
+TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
+  const std::wstring repository = widePath(temp_, L"my r\u00e9pertoire \u65e5\u672c");
+  ASSERT_TRUE(CreateDirectoryW(repository.c_str(), nullptr));
+  const std::string path = toUtf8(repository);
+  const std::string name = taskNameOf(path);
+
+  const FinishedChild registered = setup({"register", path, "5m"});
+  ASSERT_EQ(registered.status.code, 0) << registered.error;
+  const std::string log = toUtf8(widePath(temp_, L"local")) + "\\scancommit\\" + name + ".log";
+  EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
+      << registered.output;
+  for (const std::string& line :
+       {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
+        std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
+    EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
+  }
+
+  // What Task Scheduler keeps of the definition: its settings, every one as the guide promises it
+  // (one that is left out has the schema's default). Wine 8 keeps those directly in <Settings>
+  // and drops the groups below it (IdleSettings, RestartOnFailure), as it drops the triggers.
+  const std::optional<std::string> kept = folder_.definition(name);
+  ASSERT_TRUE(kept) << "no task " << name;
+  const std::map<std::string, std::string> keptSettings = scancommit::testing::taskSettings(*kept);
+  for (const scancommit::testing::PromisedSetting& setting :
+       scancommit::testing::promisedTaskSettings()) {
+    if (scancommit::testing::underWine() && setting.path.find('/') != std::string::npos)
+      continue;
+    const auto found = keptSettings.find(setting.path);
+    EXPECT_EQ(found != keptSettings.end() ? found->second : setting.schemaDefault, setting.value)
+        << setting.path << " in\n"
+        << *kept;
+  }
+
+  // The same repository written another way is the same task, updated.
+  const FinishedChild again = setup({"register", path + "\\", "7m"});
+  ASSERT_EQ(again.status.code, 0) << again.error;
+  EXPECT_NE(again.output.find("\\scancommit\\" + name + "\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  interval:    7m\n"), std::string::npos) << again.output;
+
+  const FinishedChild removed = setup({"remove", path});
+  ASSERT_EQ(removed.status.code, 0) << removed.error;
+  EXPECT_EQ(removed.output, "Removed the task \\scancommit\\" + name + " of " + path + "\n");
+  EXPECT_FALSE(folder_.definition(name)) << "still registered";
+
+  const FinishedChild gone = setup({"remove", path});
+  EXPECT_EQ(gone.status.code, 1);
+  EXPECT_EQ(gone.error, "scancommit-setup: no task is registered for " + path + " (\\scancommit\\" +
+                            name + ")\n");
+}
+
+// Refused with exit code 2 and the reason, and nothing registered.
+TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
+  const std::string repository = toUtf8(widePath(temp_, L"notes"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string file = toUtf8(widePath(temp_, L"notes.txt"));
+  writeFile(std::filesystem::path(toWide(file)), "not a folder\n");
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string reason;  // what the message begins with, after the program's name
+    std::optional<std::string> localAppData;  // nullopt: unset
+  };
+  const std::string local = toUtf8(widePath(temp_, L"local"));
+  for (const Case& c : {
+           Case{{"register", repository + "\\missing", "5m"}, "the repository ", local},
+           // "C:\My Notes\" 5m, whose last backslash made the closing quote part of the path.
+           Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote", local},
+           Case{{"register", file}, "the repository " + file + " is not a folder", local},
+           Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes", local},
+           Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30", local},
+           Case{{"register", repository}, "LOCALAPPDATA is not set", std::nullopt},
+           // A log folder that cannot be made: its parent is a file.
+           Case{{"register", repository},
+                "cannot create the folder of the log " + file + "\\scancommit\\",
+                file},
+           Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
+       }) {
+    const std::string& argument = c.arguments[1];
+    const std::string name = taskNameOf(argument);
+    if (c.localAppData)
+      environment_.set("LOCALAPPDATA", *c.localAppData);
+    else
+      environment_.unset("LOCALAPPDATA");
+    const FinishedChild refused = setup(c.arguments);
+    environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    EXPECT_EQ(refused.status.code, 2) << c.reason;
+    EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
+    EXPECT_EQ(refused.output, "");
+    EXPECT_FALSE(folder_.definition(name)) << c.reason << ": registered all the same";
+  }
+}
+
+// Where Task Scheduler cannot be reached, every command says so with exit code 1.
+TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
+  ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
+  // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
+  environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
+  const std::string repository = toUtf8(widePath(temp_, L"notes"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string name = taskNameOf(repository);
+  // Every form of the command line, from the set-up's own table.
+  for (const SetupVerbForm& form : kSetupVerbForms) {
+    std::vector<std::string> arguments = {std::string(form.name)};
+    switch (form.operands) {
+      case SetupOperands::None:
+        break;
+      case SetupOperands::Repository:
+        arguments.push_back(repository);
+        break;
+      case SetupOperands::RepositoryAndInterval:
+        arguments.insert(arguments.end(), {repository, "5m"});
+        break;
+      case SetupOperands::All:
+        arguments.push_back("--all");
+        break;
+    }
+    const FinishedChild failed = setup(arguments);
+    EXPECT_EQ(failed.status.code, 1) << arguments[0];
+    EXPECT_EQ(failed.error.rfind("scancommit-setup: cannot reach Task Scheduler: ", 0), 0u)
+        << failed.error;
+    EXPECT_EQ(failed.output, "");
+  }
+  EXPECT_FALSE(folder_.definition(name));
+}
+
+// The repositories whose paths break a hand-written task: the action of the definition, started
+// as Task Scheduler starts a task's program (CreateProcessW of the program, with its quoted path
+// and the arguments as command line, in the system folder), gives the launcher its repository and
+// interval intact, and the committer commits there with the real Git.
+struct ActionCase {
+  std::wstring folder;
+  std::wstring before;  // written before the folder's full path
+  std::wstring after;   // and after it
+};
+
+// The folder's name says what the case is; the path itself would end a test's name in a backslash.
+void PrintTo(const ActionCase& c, std::ostream* out) {
+  *out << toUtf8(c.folder);
+}
+
+class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
+
+TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::wstring directory = widePath(temp_, GetParam().folder);
+  const std::wstring given = GetParam().before + directory + GetParam().after;
+  const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  scancommit::testing::GitRepository repository(std::filesystem::path(directory), settings);
+  repository.init();
+  writeFile(repository.directory() / "note.txt", "a change\n");
+
+  const std::string path = toUtf8(given);
+  const std::string name = taskNameOf(path);
+  const FinishedChild registered = setup({"register", path, "1s"});
+  ASSERT_EQ(registered.status.code, 0) << registered.error;
+
+  // Windows gives back the action it keeps; Wine keeps none, so the definition is the one the
+  // set-up builds from the same repository.
+  std::optional<TaskAction> action;
+  if (const std::optional<std::string> kept = folder_.definition(name))
+    action = taskAction(*kept);
+  if (!action)
+    action = taskAction(taskDefinitionXml({toUtf8(launcher_), path, "1s", "PC\\user"}).xml);
+  ASSERT_TRUE(action);
+  ASSERT_EQ(action->command, toUtf8(launcher_));
+
+  // The task's program gets the test's environment, which holds the real Git's settings.
+  for (const auto& [variable, value] : settings.variables())
+    SetEnvironmentVariableW(toWide(variable).c_str(), toWide(value).c_str());
+  SetEnvironmentVariableW(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
+  const UniqueHandle process = startProgram(toWide(action->command), toWide(action->arguments));
+  ASSERT_TRUE(process.valid());
+
+  // A hang guard: the first pass commits within seconds.
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (repository.commitCount() < 2) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no commit";
+    ASSERT_NE(WaitForSingleObject(process.get(), 0), WAIT_OBJECT_0) << "the launcher ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  TerminateJobObject(job_.get(), 1);
+  EXPECT_EQ(repository.head().message, "Update\n");
+  // The launcher passed the repository on as the committer uses it.
+  const std::wstring log = widePath(temp_, L"local\\scancommit\\" + toWide(name) + L".log");
+  std::ifstream logFile(std::filesystem::path(log), std::ios::binary);
+  const std::string logText((std::istreambuf_iterator<char>(logFile)),
+                            std::istreambuf_iterator<char>());
+  const std::vector<std::string> entries = scancommit::testing::messages(logText);
+  EXPECT_NE(std::find(entries.begin(), entries.end(),
+                      scancommit::testing::rootEntry(normaliseRoot(path, windowsPathRules()))),
+            entries.end())
+      << logText;
+}
+
+INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
+                         ::testing::Values(ActionCase{L"my r\u00e9pertoire \u65e5\u672c", L"", L""},
+                                           ActionCase{L"trailing backslash", L"", L"\\"},
+                                           ActionCase{L"device path", L"\\\\?\\", L""}),
+                         [](const auto& info) { return std::to_string(info.index); });
+
+// Launchers in the middle of a commit, ended by the set-up. The held repository's pre-commit hook
+// (the fake client) records its start and waits until the test lets it go, which the test does
+// once the set-up says that it waits for that launcher's Git. A set-up that ended the launcher
+// without waiting would cut the commit off; one that kept the committer still while its Git wrote
+// more than a pipe holds would end the launcher in the middle of that Git after its wait, and say
+// so. The programs get the real Git's settings and the hook's script through this process's
+// environment.
+class TaskSetupEnding : public TaskSetup {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TaskSetup::SetUp());
+    ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+    if (IsSkipped())
+      return;
+    for (const auto& [variable, value] : settings_.variables())
+      variables_.emplace_back(toWide(variable), toWide(value).c_str());
+    variables_.emplace_back(L"LOCALAPPDATA", widePath(temp_, L"local").c_str());
+    variables_.emplace_back(L"FAKE_GIT_RECORD", hookRecord_.c_str());
+    // The script takes a backslash for the character after it.
+    std::wstring script = L"w:";
+    for (const wchar_t c : release_)
+      script += c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
+    variables_.emplace_back(L"FAKE_GIT_NOARGS", script.c_str());
+  }
+
+  // A repository made for the test in the folder `name`, with a first commit.
+  GitRepository& repository(const wchar_t* name) {
+    repositories_.emplace_back(std::filesystem::path(widePath(temp_, name)), settings_);
+    repositories_.back().init();
+    return repositories_.back();
+  }
+
+  // Puts the hook in place, whose next run holds the commit until the test lets it go.
+  static void holdCommitsOf(const GitRepository& repository) {
+    scancommit::testing::copyExecutable(scancommit::testing::fakeGitPath(),
+                                        repository.directory() / ".git" / "hooks" / "pre-commit");
+  }
+
+  // `launcher` for `repository` with `interval`, started as Task Scheduler starts it.
+  UniqueHandle startLauncher(const std::wstring& launcher, const GitRepository& repository,
+                             const char* interval, DWORD consoleFlag = CREATE_NO_WINDOW) {
+    return startProgram(
+        launcher, toWide(windowsCommandLine({toUtf8(repository.directory().wstring()), interval})),
+        consoleFlag);
+  }
+
+  // The default log of the launcher of `repository`.
+  std::string logOf(const GitRepository& repository) {
+    return scancommit::testing::readFile(std::filesystem::path(widePath(
+        temp_, L"local\\scancommit\\" +
+                   toWide(taskLogName(toUtf8(repository.directory().wstring()))) + L".log")));
+  }
+
+  // Waits until the log of `repository`, whose launcher is `launcher`, holds `text`.
+  void awaitLogged(const GitRepository& repository, HANDLE launcher, const std::string& text) {
+    // A hang guard: a pass takes seconds under Wine.
+    const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+    while (logOf(repository).find(text) == std::string::npos) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no " << text;
+      ASSERT_NE(WaitForSingleObject(launcher, 0), WAIT_OBJECT_0) << "the launcher ended";
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+  }
+
+  // Waits until the hook holds the commit of `launcher`'s committer, and opens that committer.
+  void awaitHeldCommit(HANDLE launcher, UniqueHandle& committer) {
+    const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+    while (scancommit::testing::readFile(std::filesystem::path(hookRecord_)).empty()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: the hook never ran";
+      ASSERT_NE(WaitForSingleObject(launcher, 0), WAIT_OBJECT_0) << "the launcher ended";
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    const std::vector<pid_t> committers = scancommit::testing::childrenNamed(
+        static_cast<pid_t>(GetProcessId(launcher)), "scancommit.exe");
+    ASSERT_EQ(committers.size(), 1u);
+    committer.reset(OpenProcess(SYNCHRONIZE, FALSE, static_cast<DWORD>(committers[0])));
+    ASSERT_TRUE(committer.valid());
+  }
+
+  // Runs the set-up with `arguments` while the hook holds the commit of the launcher `launcher`;
+  // once the set-up says that it waits for that launcher's Git, the hook is let go. `waited` says
+  // whether it did.
+  void runWhileHeld(const std::vector<std::string>& arguments, HANDLE launcher,
+                    FinishedChild& finished, bool& waited) {
+    const std::unique_ptr<scancommit::testing::ChildProcess> child =
+        scancommit::testing::ChildProcess::start(setupOptions(arguments));
+    const std::string waiting = "Waiting for the Git of scancommit-task.exe (process " +
+                                std::to_string(GetProcessId(launcher)) + ") to end";
+    waited = false;
+    const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+    while (child->pump(std::chrono::milliseconds(50))) {
+      if (!waited && child->output().find(waiting) != std::string::npos) {
+        writeFile(std::filesystem::path(release_), "go\n");
+        waited = true;
+      }
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "hung: " << child->output() << child->error();
+    }
+    finished = {child->wait(), child->output(), child->error()};
+  }
+
+  // The set-up returned once `launcher` and its `committer` had ended, as Task Scheduler ends a
+  // task, after the held commit of `repository`, which left no lock.
+  static void expectEndedAfterTheCommit(HANDLE launcher, HANDLE committer,
+                                        const GitRepository& repository) {
+    EXPECT_EQ(WaitForSingleObject(launcher, 0), WAIT_OBJECT_0) << "the launcher runs";
+    EXPECT_EQ(WaitForSingleObject(committer, 0), WAIT_OBJECT_0) << "its committer runs";
+    DWORD exitCode = 0;
+    EXPECT_TRUE(GetExitCodeProcess(launcher, &exitCode));
+    EXPECT_EQ(exitCode, static_cast<DWORD>(SCHED_S_TASK_TERMINATED));
+    EXPECT_EQ(repository.commitCount(), 2u) << "the commit was cut off";
+    EXPECT_FALSE(std::filesystem::exists(repository.directory() / ".git" / "index.lock"));
+  }
+
+  const Environment settings_ =
+      scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
+  const std::wstring hookRecord_ = widePath(temp_, L"hook.txt");
+  const std::wstring release_ = widePath(temp_, L"release");
+  std::list<ScopedVariable> variables_;
+  std::list<GitRepository> repositories_;
+};
+
+// Before the files of a folder are replaced (the installer's upgrade), stop --all ends the
+// launchers that run from its folder with their committers, each between two Gits: the launcher
+// here is in the middle of a commit, which is completed, with no index.lock left. A launcher of
+// another folder and a committer started by hand are not the folder's tasks and go on; the latter
+// is named, since its files stay in use.
+TEST_F(TaskSetupEnding, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
+  GitRepository& tasked = repository(L"tasked");
+  const GitRepository& elsewhere = repository(L"elsewhere");
+  const GitRepository& byHand = repository(L"by hand");
+  writeFile(tasked.directory() / "note.txt", "a change\n");
+  holdCommitsOf(tasked);
+
+  const std::wstring bin = launcher_.substr(0, launcher_.rfind(L'\\'));
+  // The same programs in another folder.
+  const std::wstring otherBin = widePath(temp_, L"other bin");
+  ASSERT_TRUE(CreateDirectoryW(otherBin.c_str(), nullptr));
+  const std::wstring otherLauncher = otherBin + L"\\scancommit-task.exe";
+  ASSERT_TRUE(CopyFileW(launcher_.c_str(), otherLauncher.c_str(), FALSE));
+  ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(),
+                        (otherBin + L"\\scancommit.exe").c_str(), FALSE));
+  const UniqueHandle launcher = startLauncher(launcher_, tasked, "1s");
+  const UniqueHandle kept = startLauncher(otherLauncher, elsewhere, "1h");
+  UniqueHandle committerByHand;
+  {
+    const ScopedVariable root(L"ROOT", byHand.directory().wstring().c_str());
+    const ScopedVariable interval(L"SCAN_INTERVAL", L"1h");
+    committerByHand = startProgram(bin + L"\\scancommit.exe", L"");
+  }
+  ASSERT_TRUE(launcher.valid() && kept.valid() && committerByHand.valid());
+  UniqueHandle committer;
+  ASSERT_NO_FATAL_FAILURE(awaitHeldCommit(launcher.get(), committer));
+
+  FinishedChild stopped;
+  bool waited = false;
+  ASSERT_NO_FATAL_FAILURE(runWhileHeld({"stop", "--all"}, launcher.get(), stopped, waited));
+  EXPECT_TRUE(waited) << "it did not wait for the Git: " << stopped.output << stopped.error;
+  EXPECT_EQ(stopped.status.code, 0) << stopped.error;
+  EXPECT_NE(stopped.output.find("Ended the launchers that ran from " + toUtf8(bin) +
+                                ", with their committers: 1\n"),
+            std::string::npos)
+      << stopped.output << stopped.error;
+  EXPECT_NE(stopped.error.find("scancommit-setup: warning: scancommit.exe (process " +
+                               std::to_string(GetProcessId(committerByHand.get())) +
+                               ") runs from " + toUtf8(bin) + ", started by no task"),
+            std::string::npos)
+      << stopped.error;
+
+  expectEndedAfterTheCommit(launcher.get(), committer.get(), tasked);
+  EXPECT_EQ(WaitForSingleObject(kept.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the other folder's launcher was ended";
+  EXPECT_EQ(WaitForSingleObject(committerByHand.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
+      << "the committer started by hand was ended";
+}
+
+// Each command that ends a running launcher, and the launchers that stop --all can meet: the held
+// repository's launcher ends after its commit, with no lock left, and a launcher of another
+// repository from the same folder is ended by stop --all (it is the folder's) and by nothing else.
+struct EndingCase {
+  std::string name;
+  // REPOSITORY stands for the held repository's path, SPELLED for the same in upper case with a
+  // trailing backslash: the same task.
+  std::vector<std::string> command;
+  DWORD consoleFlag = CREATE_NO_WINDOW;  // the launchers': a console of their own, or none
+  bool withoutJob = false;               // the system refuses the committers the launcher's job
+  int newFiles = 0;  // more new files besides one; the commit prints a line for each
+};
+
+void PrintTo(const EndingCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TaskSetupEndingCase : public TaskSetupEnding,
+                            public ::testing::WithParamInterface<EndingCase> {};
+
+TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
+  const EndingCase& c = GetParam();
+  std::list<ScopedVariable> refusals;
+  if (c.withoutJob) {
+    ASSERT_TRUE(
+        CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_LAUNCHER).c_str(), launcher_.c_str(), FALSE));
+    // ERROR_ACCESS_DENIED, at the creation inside the job and at the assignment.
+    refusals.emplace_back(L"FAULTY_LAUNCHER_CREATE_IN_JOB", L"5");
+    refusals.emplace_back(L"FAULTY_LAUNCHER_ASSIGN", L"5");
+  }
+  GitRepository& held = repository(L"held");
+  GitRepository& other = repository(L"other");
+  writeFile(held.directory() / "note.txt", "a change\n");
+  for (int file = 0; file < c.newFiles; ++file)
+    writeFile(held.directory() / ("file-" + std::to_string(file) + ".txt"), "new\n");
+  holdCommitsOf(held);
+  const std::string path = toUtf8(held.directory().wstring());
+  const std::string name = taskNameOf(path);
+  const bool stopAll = c.command[0] == "stop";
+  if (!stopAll) {
+    // The task whose launcher runs (Wine's Task Scheduler runs none of its own).
+    const FinishedChild registered = setup({"register", path, "1s"});
+    ASSERT_EQ(registered.status.code, 0) << registered.error;
+  }
+
+  const UniqueHandle launcher = startLauncher(launcher_, held, "1s", c.consoleFlag);
+  const UniqueHandle otherLauncher = startLauncher(launcher_, other, "1h", c.consoleFlag);
+  ASSERT_TRUE(launcher.valid() && otherLauncher.valid());
+  // The other's first pass is over: it waits for the next one, an hour away.
+  ASSERT_NO_FATAL_FAILURE(awaitLogged(other, otherLauncher.get(), "Nothing to commit"));
+  UniqueHandle committer;
+  ASSERT_NO_FATAL_FAILURE(awaitHeldCommit(launcher.get(), committer));
+
+  std::vector<std::string> command = c.command;
+  std::wstring spelled = held.directory().wstring() + L"\\";
+  std::transform(spelled.begin(), spelled.end(), spelled.begin(), towupper);
+  std::replace(command.begin(), command.end(), std::string("REPOSITORY"), path);
+  std::replace(command.begin(), command.end(), std::string("SPELLED"), toUtf8(spelled));
+  FinishedChild ended;
+  bool waited = false;
+  ASSERT_NO_FATAL_FAILURE(runWhileHeld(command, launcher.get(), ended, waited));
+  const std::string said = ended.output + ended.error;
+  EXPECT_TRUE(waited) << "it did not wait for the Git: " << said;
+  EXPECT_EQ(ended.status.code, 0) << said;
+  const std::string done = stopAll ? "Ended the launchers that ran from " +
+                                         toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
+                                         ", with their committers: 2\n"
+                                   : "Ended the launchers of the task \\scancommit\\" +
+                                         taskLogName(command[1]) + ", with their committers: 1\n";
+  EXPECT_NE(ended.output.find(done), std::string::npos) << said;
+
+  expectEndedAfterTheCommit(launcher.get(), committer.get(), held);
+  // The committer read the commit's whole report: a line for each new file.
+  const std::string log = logOf(held);
+  std::size_t created = 0;
+  for (std::size_t at = log.find(" create mode "); at != std::string::npos;
+       at = log.find(" create mode ", at + 1)) {
+    ++created;
+  }
+  EXPECT_EQ(created, static_cast<std::size_t>(c.newFiles + 1)) << log.substr(0, 2000);
+  EXPECT_EQ(WaitForSingleObject(otherLauncher.get(), 0),
+            static_cast<DWORD>(stopAll ? WAIT_OBJECT_0 : WAIT_TIMEOUT))
+      << (stopAll ? "stop --all left a launcher of its folder running"
+                  : "the other repository's launcher was ended");
+  if (!stopAll) {
+    EXPECT_EQ(folder_.definition(name).has_value(), c.command[0] == "register")
+        << "the task is not as " << c.command[0] << " leaves it";
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Commands, TaskSetupEndingCase,
+    ::testing::Values(
+        // Registered again with a new interval: the running instance goes first.
+        EndingCase{"Register", {"register", "REPOSITORY", "2s"}},
+        EndingCase{"Remove", {"remove", "SPELLED"}},
+        // Without a console of its own: Wine gives the committer a console host, no Git.
+        EndingCase{"StopAllDetached", {"stop", "--all"}, DETACHED_PROCESS},
+        // The committer outlives its launcher unless it is ended too.
+        EndingCase{"StopAllWithoutJob", {"stop", "--all"}, CREATE_NO_WINDOW, true},
+        // The commit's report (some 100 KiB) is far beyond a pipe's buffer.
+        EndingCase{"StopAllThousandsOfNewFiles", {"stop", "--all"}, CREATE_NO_WINDOW, false, 3000}),
+    [](const auto& info) { return info.param.name; });
+
+}  // namespace
+}  // namespace scancommit::win32::testing
