@@ -24,6 +24,7 @@
 #include "file_system.h"
 #include "git_directory.h"
 #include "git_locks.h"
+#include "log_entries.h"
 #include "platform.h"
 #include "subprocess.h"
 #include "time_format.h"
@@ -55,8 +56,8 @@ void logEntriesOfCleanPass(benchmark::State& state) {
   consoleLog.setSink(&writeToDevNull);
   consoleLog.setHeader(EntryHeader::TimeOfDay);
   for (auto _ : state) {
-    consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
-    consoleLog.writeFormatted("Nothing to commit");
+    consoleLog.writeJoined({kPassAnnouncement, formatRfc3339(platform::localNow())});
+    consoleLog.writeJoined({kNothingToCommitEntry});
   }
   consoleLog.setSink(&platform::writeStandardError);
   ::close(devNull);

@@ -50,7 +50,8 @@ systemctl --user enable --now scancommit@NAME. The system service runs one
 committer per settings file /etc/scancommit/NAME.env, as the user who owns
 its repository, named in a drop-in of the instance; without one it runs as
 the system user scancommit, which Git lets work only in repositories set up
-to share with it.")
+to share with it. scancommit-status NAME tells from the journal whether an
+instance is committing, and since when it is not.")
 # Debian's own names for the processors the program is built for.
 if(CMAKE_SYSTEM_PROCESSOR MATCHES "^(aarch64|arm64)$")
   set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE arm64)

@@ -10,38 +10,40 @@ if(CPACK_SET_DESTDIR)
 else()
   set(usr "${stage}")
 endif()
-set(program "${usr}/bin/scancommit")
+set(programs "${usr}/bin/scancommit" "${usr}/bin/scancommit-status")
 set(docdir "${usr}/share/doc/scancommit")
-if(NOT EXISTS "${program}")
-  message(FATAL_ERROR "the staged program is missing: ${program}")
-endif()
 
-# Depends: git, and the C library at least at the newest symbol version the program links to
+# Depends: git, and the C library at least at the newest symbol version the programs link to
 # (libstdc++ and libgcc are linked in).
-execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJDUMP}" -T "${program}"
-                OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJDUMP} -T ${program} failed")
-endif()
-string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_versions "${symbols}")
 set(libc_version 0)
-foreach(tagged IN LISTS glibc_versions)
-  string(REPLACE "GLIBC_" "" version "${tagged}")
-  if(version VERSION_GREATER libc_version)
-    set(libc_version ${version})
+foreach(program IN LISTS programs)
+  if(NOT EXISTS "${program}")
+    message(FATAL_ERROR "the staged program is missing: ${program}")
+  endif()
+  execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJDUMP}" -T "${program}"
+                  OUTPUT_VARIABLE symbols RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJDUMP} -T ${program} failed")
+  endif()
+  string(REGEX MATCHALL "GLIBC_[0-9]+\\.[0-9]+(\\.[0-9]+)?" glibc_versions "${symbols}")
+  if(NOT glibc_versions)
+    message(FATAL_ERROR "no C library symbol versions found in ${program}")
+  endif()
+  foreach(tagged IN LISTS glibc_versions)
+    string(REPLACE "GLIBC_" "" version "${tagged}")
+    if(version VERSION_GREATER libc_version)
+      set(libc_version ${version})
+    endif()
+  endforeach()
+
+  # What Debian's own packaging strips beyond `-s`: the compiler's version notes.
+  execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJCOPY}" --remove-section=.comment "${program}"
+                  RESULT_VARIABLE failed)
+  if(failed)
+    message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJCOPY} could not strip ${program}")
   endif()
 endforeach()
-if(libc_version VERSION_EQUAL 0)
-  message(FATAL_ERROR "no C library symbol versions found in ${program}")
-endif()
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6 (>= ${libc_version}), git")
-
-# What Debian's own packaging strips beyond `-s`: the compiler's version notes.
-execute_process(COMMAND "${CPACK_SCANCOMMIT_OBJCOPY}" --remove-section=.comment "${program}"
-                RESULT_VARIABLE failed)
-if(failed)
-  message(FATAL_ERROR "${CPACK_SCANCOMMIT_OBJCOPY} could not strip ${program}")
-endif()
 
 # Debian's documentation files: the changelog and the copyright notice. The changelog is dated
 # when the package is made, or at SOURCE_DATE_EPOCH for a reproducible package. The copyright

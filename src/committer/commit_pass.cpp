@@ -5,6 +5,7 @@
 
 #include "console_log.h"
 #include "git_locks.h"
+#include "log_entries.h"
 #include "operation_in_progress.h"
 #include "platform.h"
 #include "text.h"
@@ -20,7 +21,7 @@ std::string exitStatusText(std::uint64_t exitCode) {
 }
 
 Failure unmergedPathsFailure(const std::string& firstPath) {
-  return Failure{"unmerged paths (" + firstPath + "): resolve the conflict and commit it"};
+  return Failure{std::string(kUnmergedPathsStart) + firstPath + std::string(kUnmergedPathsEnd)};
 }
 
 CommitPass::CommitPass(std::string root, GitClient& git, FileSystem& files)
@@ -70,8 +71,7 @@ CommandResult CommitPass::runGit(const std::vector<std::string>& commandLine) {
 }
 
 void CommitPass::logFailure(std::string_view step, const CommandResult& result) {
-  const std::string prefix = "Error executing " + std::string(step) + ":";
-  consoleLog.writeJoined({prefix, *result.failure});
+  consoleLog.writeJoined({stepFailureEntry(step), *result.failure});
   removeLocksLeftBy(step, result.locksLeft, files_);
 }
 
@@ -99,17 +99,17 @@ CommandResult CommitPass::doCommit() {
   return runGit({"git", "commit", "-am", "Update"});
 }
 
-// The log texts of setIdentity and doRun below are the program's output contract: people and
-// their scripts read and parse them, so they stay word for word as they are. In particular
-// "Error executing doCommitAll:" names the commit step differently from doCommit on purpose and
-// must not be "corrected".
+// The log texts of setIdentity and doRun below (log_entries.h) are the program's output contract:
+// people, their scripts and the health reader parse them, so they stay word for word as they are.
+// In particular "Error executing doCommitAll:" names the commit step differently from doCommit on
+// purpose and must not be "corrected".
 std::optional<Failure> CommitPass::setIdentity() {
   if (const CommandResult name = setUsername(); name.failure) {
-    logFailure("setUsername", name);
+    logFailure(kNameStep, name);
     return name.failure;
   }
   if (const CommandResult email = setEmail(); email.failure) {
-    logFailure("setEmail", email);
+    logFailure(kEmailStep, email);
     return email.failure;
   }
   return std::nullopt;
@@ -123,21 +123,21 @@ void CommitPass::doRun() {
 
   const CommandResult status = doStatus();
   if (status.failure) {
-    logFailure("doStatus", status);
+    logFailure(kStatusStep, status);
     return;
   }
   if (status.text.empty()) {
-    consoleLog.writeFormatted("Nothing to commit");
+    consoleLog.writeJoined({kNothingToCommitEntry});
     return;
   }
-  consoleLog.writeJoined({"Changes detected"});
+  consoleLog.writeJoined({kChangesDetectedEntry});
 
   // A commit in the middle of a person's rebase, am, bisect or run of cherry-picks would break it
   // (operation_in_progress.h). Its advice holds for the conflicts it may have stopped on, too.
   if (directories_) {
     if (const Operation operation = operationInProgress(directories_->own, files_);
         operation != Operation::None) {
-      consoleLog.writeJoined({"Error executing doAddAll:", operationInProgressFailure(operation)});
+      consoleLog.writeJoined({stepFailureEntry(kAddStep), operationInProgressFailure(operation)});
       return;
     }
   }
@@ -146,28 +146,28 @@ void CommitPass::doRun() {
   // commit would conclude the merge (or rebase, cherry-pick, stash pop) for good: the pass stages
   // nothing until the user has resolved the conflict.
   if (const std::optional<std::string> unmerged = firstUnmergedPath(status.text)) {
-    consoleLog.writeJoined({"Error executing doAddAll:", unmergedPathsFailure(*unmerged)});
+    consoleLog.writeJoined({stepFailureEntry(kAddStep), unmergedPathsFailure(*unmerged)});
     return;
   }
 
   CommandResult res = doAddAll();
   if (res.failure) {
-    logFailure("doAddAll", res);
+    logFailure(kAddStep, res);
     return;
   }
-  consoleLog.writeJoined({"Changes added to index:", res.text});
+  consoleLog.writeJoined({kChangesAddedEntry, res.text});
 
   // A failed identity is reported, and the commit is attempted all the same.
   if (const std::optional<Failure> identityFailure = setIdentity()) {
-    consoleLog.writeJoined({"Error setting identity:", *identityFailure});
+    consoleLog.writeJoined({kIdentityFailureEntry, *identityFailure});
   }
 
   res = doCommit();
   if (res.failure) {
-    logFailure("doCommitAll", res);
+    logFailure(kCommitStep, res);
     return;
   }
-  consoleLog.writeJoined({"Changes committed:", res.text});
+  consoleLog.writeJoined({kChangesCommittedEntry, res.text});
 }
 
 }  // namespace scancommit

@@ -9,6 +9,7 @@
 #include "git_client.h"
 #include "git_environment.h"
 #include "interval.h"
+#include "log_entries.h"
 #include "platform.h"
 #include "settings.h"
 #include "time_format.h"
@@ -24,7 +25,7 @@ int main() {
   const std::string intervalExpression = getEnv("SCAN_INTERVAL", kDefaultInterval);
   const std::int64_t SCAN_INTERVAL = millisecondsToNanoseconds(parseDuration(intervalExpression));
 
-  consoleLog.writeJoined({"Input args parsed as:"});
+  consoleLog.writeJoined({kSettingsEntry});
   consoleLog.writeFormatted("ROOT: %s\n", {ROOT});
   consoleLog.writeFormatted("SCAN_INTERVAL: %d\n", {SCAN_INTERVAL / 1'000'000});
   // Git takes the repository, work tree and index from its environment over its working
@@ -35,7 +36,7 @@ int main() {
   SystemFileSystem files;
   CommitPass pass(ROOT, git, files);
   for (;;) {
-    consoleLog.writeFormatted("Running at %s", {formatRfc3339(platform::localNow())});
+    consoleLog.writeJoined({kPassAnnouncement, formatRfc3339(platform::localNow())});
     pass.doRun();
     platform::pauseFor(SCAN_INTERVAL);
   }

@@ -7,6 +7,7 @@
 // out of the tree; `git bisect reset` takes out those made on the detached HEAD. So a pass stages
 // and commits nothing while one is in progress.
 
+#include <array>
 #include <string>
 
 #include "failure.h"
@@ -22,6 +23,11 @@ enum class Operation {
   CherryPicks,  // several at once (a single one is concluded by a commit like a merge)
   Reverts,
 };
+
+// Every operation that holds a pass back: all but None. Kept beside the enum, which it follows.
+inline constexpr std::array kHoldingOperations = {Operation::Rebase, Operation::Am,
+                                                  Operation::Bisect, Operation::CherryPicks,
+                                                  Operation::Reverts};
 
 // The operation in progress by the state files Git keeps in `gitDir`, the working tree's own git
 // directory (GitDirectories::own): the same rules as `git status`.

@@ -23,6 +23,15 @@ void appendTriple(std::string& out, int first, char separator, int second, int t
   appendDigits(out, third, 2);
 }
 
+// "YYYY-MM-DD".
+void appendDate(std::string& out, const platform::LocalTime& time) {
+  appendDigits(out, time.year, 4);
+  out += '-';
+  appendDigits(out, time.month, 2);
+  out += '-';
+  appendDigits(out, time.day, 2);
+}
+
 }  // namespace
 
 std::string formatTimeOfDay(const platform::LocalTime& time) {
@@ -37,11 +46,7 @@ std::string formatTimeOfDay(const platform::LocalTime& time) {
 std::string formatRfc3339(const platform::LocalTime& time) {
   std::string out;
   out.reserve(25);
-  appendDigits(out, time.year, 4);
-  out += '-';
-  appendDigits(out, time.month, 2);
-  out += '-';
-  appendDigits(out, time.day, 2);
+  appendDate(out, time);
   out += 'T';
   appendTriple(out, time.hour, ':', time.minute, time.second);
   if (time.utcOffsetSeconds == 0) {
@@ -53,6 +58,17 @@ std::string formatRfc3339(const platform::LocalTime& time) {
   appendDigits(out, offsetMinutes / 60, 2);
   out += ':';
   appendDigits(out, offsetMinutes % 60, 2);
+  return out;
+}
+
+std::string formatDateAndMinute(const platform::LocalTime& time) {
+  std::string out;
+  out.reserve(16);
+  appendDate(out, time);
+  out += ' ';
+  appendDigits(out, time.hour, 2);
+  out += ':';
+  appendDigits(out, time.minute, 2);
   return out;
 }
 

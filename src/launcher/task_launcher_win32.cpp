@@ -36,6 +36,7 @@
 #include "child_startup_win32.h"
 #include "error_mode_win32.h"
 #include "launcher_mark_win32.h"
+#include "log_entries.h"
 #include "paths_win32.h"
 #include "platform.h"
 #include "task_arguments.h"
@@ -73,11 +74,13 @@ class Reporter {
     report(message);
     return status;
   }
-  void warn(const std::string& message) const { report("warning: " + message); }
+  void warn(const std::string& message) const {
+    report(std::string(kLauncherWarningPrefix) + message);
+  }
 
  private:
   void report(const std::string& message) const {
-    const std::string line = "scancommit-task: " + message + "\r\n";
+    const std::string line = std::string(kLauncherEntryPrefix) + message + "\r\n";
     const std::array<std::string_view, 1> pieces = {line};
     platform::writeStandardError(pieces);
     writeText(log_, line);
