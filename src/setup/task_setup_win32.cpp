@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "error_mode_win32.h"
+#include "health_report.h"
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -28,6 +29,7 @@
 #include "task_definition.h"
 #include "task_launcher_win32.h"
 #include "task_listing.h"
+#include "task_log_tail_win32.h"
 #include "task_registration_win32.h"
 #include "text_win32.h"
 
@@ -138,7 +140,7 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (const StepFailure failure = openScheduler(scheduler, system, false, opened))
     return fail(*failure);
   if (isNotFound(opened)) {
-    print(taskListing({}, std::nullopt));
+    print(taskListing({}, std::nullopt, readTaskLogTail));
     return kSetupDone;
   }
   if (FAILED(opened))
@@ -148,6 +150,16 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (listed.failure)
     return fail(kSetupSystemFailure, *listed.failure);
   return std::nullopt;
+}
+
+// Whether a launcher of the task `path` (\scancommit\NAME) runs, started by Task Scheduler or
+// by hand; what could not be looked at is a warning.
+bool launcherRuns(const std::string& path) {
+  const std::string name = path.substr(path.rfind('\\') + 1);
+  const FolderPrograms programs = launchersOfTask(name);
+  for (const std::string& failure : programs.failures)
+    warn(failure);
+  return !programs.launchers.empty();
 }
 
 int listTasks(const SetupSystem& system) {
@@ -160,10 +172,48 @@ int listTasks(const SetupSystem& system) {
     std::optional<RegisteredTask> read = readTask(task.get());
     if (!read)
       return fail(kSetupSystemFailure, "cannot read a listed task");
+    read->launcherRuns = launcherRuns(read->path);
     tasks.push_back(std::move(*read));
   }
-  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA")));
+  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail));
   return kSetupDone;
+}
+
+int exitCode(HealthVerdict verdict) {
+  return static_cast<int>(verdict);
+}
+
+// The health of the repository's task, with its verdict as exit code. A repository without a task
+// is not committed: the same verdict as a unit that is not there.
+int showStatus(const SetupCommand& command, const SetupSystem& system) {
+  std::string repository;
+  if (const StepFailure failure = readRepositoryPath(command.repository, repository))
+    return fail(*failure);
+  const std::string name = taskLogName(repository);
+  TaskSchedulerClient scheduler;
+  HRESULT result = S_OK;
+  if (const StepFailure failure = openScheduler(scheduler, system, false, result))
+    return fail(*failure);
+  ComPointer<IRegisteredTask> task;
+  if (SUCCEEDED(result))
+    result = scheduler.task(name, task);
+  if (isNotFound(result)) {
+    print(taskPath(name) + "\n" + "  repository:    " + repository + "\n" +
+          taskHealthText(HealthReport{HealthVerdict::NotCommitting,
+                                      "not committing: no task is registered for it",
+                                      {}}));
+    return exitCode(HealthVerdict::NotCommitting);
+  }
+  if (FAILED(result))
+    return fail(kSetupSystemFailure, "cannot open " + taskPath(name) + ": " + hresultText(result));
+  std::optional<RegisteredTask> read = readTask(task.get());
+  if (!read)
+    return fail(kSetupSystemFailure, "cannot read " + taskPath(name));
+  read->launcherRuns = launcherRuns(read->path);
+  const TaskShown shown =
+      showTask(*read, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail, repository);
+  print(shown.text);
+  return exitCode(shown.verdict);
 }
 
 // Ends `task` if it runs and deletes it.
@@ -311,6 +361,8 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
       return registerTask(command, system);
     case SetupVerb::List:
       return listTasks(system);
+    case SetupVerb::Status:
+      return showStatus(command, system);
     case SetupVerb::Remove:
       return removeTask(command, system);
     case SetupVerb::RemoveAll:
