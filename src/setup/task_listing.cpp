@@ -94,8 +94,8 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
     logFile = read.settings.logFile;
   }
   text += "  state:         " + stateText(task.state) + "\n";
-  const HealthReport health = logFile ? taskHealth(*logFile, committerOf(task), readLog)
-                                      : notRunnableHealth();
+  const HealthReport health =
+      logFile ? taskHealth(*logFile, committerOf(task), readLog) : notRunnableHealth();
   text += taskHealthText(health);
   text += "  last result:   " + lastResultText(task.lastResult) + "\n";
   if (logFile)

@@ -199,9 +199,8 @@ int showStatus(const SetupCommand& command, const SetupSystem& system) {
     result = scheduler.task(name, task);
   if (isNotFound(result)) {
     print(taskPath(name) + "\n" + "  repository:    " + repository + "\n" +
-          taskHealthText(HealthReport{HealthVerdict::NotCommitting,
-                                      "not committing: no task is registered for it",
-                                      {}}));
+          taskHealthText(HealthReport{
+              HealthVerdict::NotCommitting, "not committing: no task is registered for it", {}}));
     return exitCode(HealthVerdict::NotCommitting);
   }
   if (FAILED(result))

@@ -667,8 +667,9 @@ TEST(TaskLogTail, ReadsTheEndOfALogWhateverItsSize) {
   const TempDir temp;
   std::string log;
   for (int pass = 0; log.size() < 2 * kHealthTailBytes; ++pass) {
-    log += "09:00:00.000200 Running at 2026-12-12T09:00:00+01:00\n"
-           "09:00:00.060000 Error executing doAddAll: exit status 128\n";
+    log +=
+        "09:00:00.000200 Running at 2026-12-12T09:00:00+01:00\n"
+        "09:00:00.060000 Error executing doAddAll: exit status 128\n";
   }
   const std::string quiet =
       "10:05:00.000200 Running at 2027-01-03T10:05:00+01:00\n"
@@ -723,13 +724,13 @@ TEST_F(TaskSetupEnding, StatusTellsWhetherTheRepositoryIsCommitted) {
   const UniqueHandle launcher = startLauncher(launcher_, failing, "1s");
   // The fresh repository's launcher writes a log of its own: the task's is not written yet.
   const std::wstring elsewhere = widePath(temp_, L"elsewhere.log");
-  const UniqueHandle freshLauncher = startProgram(
-      launcher_, toWide(windowsCommandLine({freshPath, "1h", toUtf8(elsewhere)})));
+  const UniqueHandle freshLauncher =
+      startProgram(launcher_, toWide(windowsCommandLine({freshPath, "1h", toUtf8(elsewhere)})));
   ASSERT_TRUE(launcher.valid() && freshLauncher.valid());
 
   // Two failed passes: a run of failures.
-  ASSERT_NO_FATAL_FAILURE(awaitLogged(failing, launcher.get(),
-                                      "Error executing doAddAll: exit status 128\n"));
+  ASSERT_NO_FATAL_FAILURE(
+      awaitLogged(failing, launcher.get(), "Error executing doAddAll: exit status 128\n"));
   const std::size_t first = logOf(failing).find("Error executing doAddAll");
   const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
   while (logOf(failing).find("Error executing doAddAll", first + 1) == std::string::npos) {
@@ -738,8 +739,7 @@ TEST_F(TaskSetupEnding, StatusTellsWhetherTheRepositoryIsCommitted) {
   }
   const FinishedChild failed = setup({"status", path});
   EXPECT_EQ(failed.status.code, 3) << failed.output << failed.error;
-  EXPECT_NE(failed.output.find("  health:        not committing: passes fail\n"),
-            std::string::npos)
+  EXPECT_NE(failed.output.find("  health:        not committing: passes fail\n"), std::string::npos)
       << failed.output;
   EXPECT_NE(failed.output.find(" passes: doAddAll: exit status 128 (.git\\index.lock? see "
                                "Errors in the README)\n"),
@@ -756,13 +756,13 @@ TEST_F(TaskSetupEnding, StatusTellsWhetherTheRepositoryIsCommitted) {
   }
   const FinishedChild healthy = setup({"status", path});
   EXPECT_EQ(healthy.status.code, 0) << healthy.output << healthy.error;
-  EXPECT_NE(healthy.output.find("  health:        healthy\n"), std::string::npos)
-      << healthy.output;
+  EXPECT_NE(healthy.output.find("  health:        healthy\n"), std::string::npos) << healthy.output;
   EXPECT_EQ(healthy.output.find("failing since"), std::string::npos) << healthy.output;
 
   // Its launcher runs: its first pass is over.
-  while (scancommit::testing::readFile(std::filesystem::path(elsewhere)).find("Nothing to commit") ==
-         std::string::npos) {
+  while (
+      scancommit::testing::readFile(std::filesystem::path(elsewhere)).find("Nothing to commit") ==
+      std::string::npos) {
     ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no pass of the fresh one";
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }

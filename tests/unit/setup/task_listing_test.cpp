@@ -61,8 +61,8 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTaskAndItsHealth) {
       {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
-  const TaskLogReader readLog = logsReader({{logOf("C:\\My Notes\\"), tailOf(kFailingLog)},
-                                            {logOf("D:\\"), tailOf(kQuietLog)}});
+  const TaskLogReader readLog = logsReader(
+      {{logOf("C:\\My Notes\\"), tailOf(kFailingLog)}, {logOf("D:\\"), tailOf(kQuietLog)}});
   EXPECT_EQ(taskListing(tasks, kLocalAppData, readLog),
             "\\scancommit\\" + taskLogName("C:\\My Notes\\") +
                 "\n"
@@ -152,18 +152,11 @@ const std::string kIndent(17, ' ');
 INSTANTIATE_TEST_SUITE_P(
     Cases, TaskHealthShown,
     ::testing::Values(
-        HealthCase{"Healthy",
-                   tailOf(kQuietLog),
-                   TaskState::Running,
-                   false,
-                   HealthVerdict::Healthy,
+        HealthCase{"Healthy", tailOf(kQuietLog), TaskState::Running, false, HealthVerdict::Healthy,
                    "  health:        healthy\n" + kIndent +
                        "last pass: 2027-01-03 10:05, nothing to commit\n" + kIndent +
                        "last commit: none in the log\n"},
-        HealthCase{"Failing",
-                   tailOf(kFailingLog),
-                   TaskState::Running,
-                   false,
+        HealthCase{"Failing", tailOf(kFailingLog), TaskState::Running, false,
                    HealthVerdict::NotCommitting,
                    "  health:        not committing: passes fail\n" + kIndent +
                        "last pass: 2026-12-12 09:00, failed\n" + kIndent +
@@ -171,48 +164,44 @@ INSTANTIATE_TEST_SUITE_P(
                        "(.git\\index.lock? see Errors in the README)\n" +
                        kIndent + "last commit: none in the log\n"},
         // The text read begins inside the run of failures.
-        HealthCase{"FailingSinceBeforeTheTextRead",
-                   tailOf(kFailingLog, LogStart::Cut),
-                   TaskState::Running,
-                   false,
-                   HealthVerdict::NotCommitting,
+        HealthCase{"FailingSinceBeforeTheTextRead", tailOf(kFailingLog, LogStart::Cut),
+                   TaskState::Running, false, HealthVerdict::NotCommitting,
                    "  health:        not committing: passes fail\n" + kIndent +
                        "last pass: 2026-12-12 09:00, failed\n" + kIndent +
                        "failing since before 2026-12-12 09:00, at least 2 passes: doAddAll: exit "
                        "status 128 (.git\\index.lock? see Errors in the README)\n" +
                        kIndent + "last commit: before 2026-12-12 09:00\n"},
         // Registered a moment ago: its launcher has not written the log yet.
-        HealthCase{"LogNotWrittenYet", {}, TaskState::Running, false,
+        HealthCase{"LogNotWrittenYet",
+                   {},
+                   TaskState::Running,
+                   false,
                    HealthVerdict::NothingKnown,
                    "  health:        nothing known yet: no pass in the log\n" + kIndent +
                        "last pass: none in the log\n"},
-        HealthCase{"LogUnreadable",
-                   TaskLogTail{"", LogStart::Included,
-                               "cannot read the log C:\\x.log: Access is denied."},
-                   TaskState::Running,
-                   false,
-                   HealthVerdict::CannotTell,
-                   "  health:        cannot tell: cannot read the log C:\\x.log: Access is "
-                   "denied.\n"},
+        HealthCase{
+            "LogUnreadable",
+            TaskLogTail{"", LogStart::Included, "cannot read the log C:\\x.log: Access is denied."},
+            TaskState::Running, false, HealthVerdict::CannotTell,
+            "  health:        cannot tell: cannot read the log C:\\x.log: Access is "
+            "denied.\n"},
         // Task Scheduler ended it (its last result says how): the log's last pass is old news.
-        HealthCase{"Ended",
-                   tailOf(kQuietLog),
-                   TaskState::Ready,
-                   false,
+        HealthCase{"Ended", tailOf(kQuietLog), TaskState::Ready, false,
                    HealthVerdict::NotCommitting,
                    "  health:        not committing: the committer does not run\n" + kIndent +
                        "last pass: 2027-01-03 10:05, nothing to commit\n" + kIndent +
                        "last commit: none in the log\n"},
         // Its launcher was started by hand, not by Task Scheduler.
-        HealthCase{"LauncherStartedByHand",
-                   tailOf(kQuietLog),
-                   TaskState::Ready,
-                   true,
+        HealthCase{"LauncherStartedByHand", tailOf(kQuietLog), TaskState::Ready, true,
                    HealthVerdict::Healthy,
                    "  health:        healthy\n" + kIndent +
                        "last pass: 2027-01-03 10:05, nothing to commit\n" + kIndent +
                        "last commit: none in the log\n"},
-        HealthCase{"StateUnknown", {}, TaskState::Unknown, false, HealthVerdict::NothingKnown,
+        HealthCase{"StateUnknown",
+                   {},
+                   TaskState::Unknown,
+                   false,
+                   HealthVerdict::NothingKnown,
                    "  health:        nothing known yet: no pass in the log\n" + kIndent +
                        "last pass: none in the log\n"}),
     [](const auto& info) { return info.param.name; });
