@@ -84,6 +84,8 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
   std::optional<std::string> logFile;
   if (read.failure) {
     text += "  not runnable:  " + read.failure->message + "\n";
+    // A launcher of the task that runs all the same (started before the definition changed, or
+    // by hand) writes the log that the set-up's definition names for the repository: its default.
     const TaskArguments byDefault =
         repository ? readTaskArguments({*repository}, localAppData) : TaskArguments{};
     if (task.launcherRuns && repository && !byDefault.failure)

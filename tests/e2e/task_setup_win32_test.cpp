@@ -717,6 +717,11 @@ TEST_F(TaskSetupEnding, StatusTellsWhetherTheRepositoryIsCommitted) {
     const FinishedChild done = setup({"register", registered, "1h"});
     ASSERT_EQ(done.status.code, 0) << done.error;
   }
+  // Windows starts each task at once: the test's own launchers stand in for them, as under Wine.
+  if (!scancommit::testing::underWine()) {
+    const FinishedChild stopped = setup({"stop", "--all"});
+    ASSERT_EQ(stopped.status.code, 0) << stopped.error;
+  }
 
   const std::filesystem::path lock = failing.directory() / ".git" / "index.lock";
   writeFile(lock, "");
