@@ -183,34 +183,50 @@ int exitCode(HealthVerdict verdict) {
   return static_cast<int>(verdict);
 }
 
+// The task of the repository that a verb names, looked up by the name the set-up gives it.
+struct RepositoryTask {
+  std::string repository;  // its full path
+  std::string name;        // the task's name in the program's folder
+  ComPointer<IRegisteredTask> task;
+  HRESULT found = S_OK;  // not found: no such task, or no folder; another failure: Task Scheduler's
+};
+
+// Fills in `found` for the repository of `command` through `scheduler`, which must outlive it; a
+// path that cannot be read or a Task Scheduler that cannot be reached stops the verb.
+StepFailure findRepositoryTask(const SetupCommand& command, const SetupSystem& system,
+                               TaskSchedulerClient& scheduler, RepositoryTask& found) {
+  if (StepFailure failure = readRepositoryPath(command.repository, found.repository))
+    return failure;
+  found.name = taskLogName(found.repository);
+  if (StepFailure failure = openScheduler(scheduler, system, false, found.found))
+    return failure;
+  if (SUCCEEDED(found.found))
+    found.found = scheduler.task(found.name, found.task);
+  return std::nullopt;
+}
+
 // The health of the repository's task, with its verdict as exit code. A repository without a task
 // is not committed: the same verdict as a unit that is not there.
 int showStatus(const SetupCommand& command, const SetupSystem& system) {
-  std::string repository;
-  if (const StepFailure failure = readRepositoryPath(command.repository, repository))
-    return fail(*failure);
-  const std::string name = taskLogName(repository);
   TaskSchedulerClient scheduler;
-  HRESULT result = S_OK;
-  if (const StepFailure failure = openScheduler(scheduler, system, false, result))
+  RepositoryTask found;
+  if (const StepFailure failure = findRepositoryTask(command, system, scheduler, found))
     return fail(*failure);
-  ComPointer<IRegisteredTask> task;
-  if (SUCCEEDED(result))
-    result = scheduler.task(name, task);
-  if (isNotFound(result)) {
-    print(taskPath(name) + "\n" + "  repository:    " + repository + "\n" +
+  const std::string path = taskPath(found.name);
+  if (isNotFound(found.found)) {
+    print(path + "\n" + "  repository:    " + found.repository + "\n" +
           taskHealthText(HealthReport{
               HealthVerdict::NotCommitting, "not committing: no task is registered for it", {}}));
     return exitCode(HealthVerdict::NotCommitting);
   }
-  if (FAILED(result))
-    return fail(kSetupSystemFailure, "cannot open " + taskPath(name) + ": " + hresultText(result));
-  std::optional<RegisteredTask> read = readTask(task.get());
+  if (FAILED(found.found))
+    return fail(kSetupSystemFailure, "cannot open " + path + ": " + hresultText(found.found));
+  std::optional<RegisteredTask> read = readTask(found.task.get());
   if (!read)
-    return fail(kSetupSystemFailure, "cannot read " + taskPath(name));
+    return fail(kSetupSystemFailure, "cannot read " + path);
   read->launcherRuns = launcherRuns(read->path);
-  const TaskShown shown =
-      showTask(*read, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail, repository);
+  const TaskShown shown = showTask(*read, platform::environmentVariable("LOCALAPPDATA"),
+                                   readTaskLogTail, found.repository);
   print(shown.text);
   return exitCode(shown.verdict);
 }
@@ -227,17 +243,14 @@ std::optional<std::string> endAndDelete(TaskSchedulerClient& scheduler, IRegiste
 }
 
 int removeTask(const SetupCommand& command, const SetupSystem& system) {
-  std::string repository;
-  if (const StepFailure failure = readRepositoryPath(command.repository, repository))
-    return fail(*failure);
-  const std::string name = taskLogName(repository);
   TaskSchedulerClient scheduler;
-  HRESULT result = S_OK;
-  if (const StepFailure failure = openScheduler(scheduler, system, false, result))
+  RepositoryTask found;
+  if (const StepFailure failure = findRepositoryTask(command, system, scheduler, found))
     return fail(*failure);
-  ComPointer<IRegisteredTask> task;
-  if (SUCCEEDED(result))
-    result = scheduler.task(name, task);
+  const std::string& repository = found.repository;
+  const std::string& name = found.name;
+  const ComPointer<IRegisteredTask>& task = found.task;
+  const HRESULT result = found.found;
   if (isNotFound(result)) {
     return fail(kSetupSystemFailure,
                 "no task is registered for " + repository + " (" + taskPath(name) + ")");
