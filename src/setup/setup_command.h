@@ -5,6 +5,7 @@
 //
 //   scancommit-setup register REPOSITORY [INTERVAL]
 //   scancommit-setup list
+//   scancommit-setup status REPOSITORY
 //   scancommit-setup remove REPOSITORY
 //   scancommit-setup remove --all
 //   scancommit-setup stop --all
@@ -13,6 +14,7 @@
 // The verb always comes first, so a repository may bear any name: "register list" sets up the
 // folder "list". Only "--all" after remove is not a repository; .\--all is. Stop and start act on
 // every task at once, around replacing the program's files (the installer's upgrade calls them).
+// Status tells whether one repository's task commits, with its health's verdict as exit code.
 
 #include <array>
 #include <optional>
@@ -24,7 +26,7 @@
 
 namespace scancommit {
 
-enum class SetupVerb { Register, List, Remove, RemoveAll, StopAll, StartAll };
+enum class SetupVerb { Register, List, Status, Remove, RemoveAll, StopAll, StartAll };
 
 // What follows a verb's name on the command line.
 enum class SetupOperands {
@@ -45,6 +47,7 @@ struct SetupVerbForm {
 inline constexpr std::array kSetupVerbForms = {
     SetupVerbForm{SetupVerb::Register, "register", SetupOperands::RepositoryAndInterval},
     SetupVerbForm{SetupVerb::List, "list", SetupOperands::None},
+    SetupVerbForm{SetupVerb::Status, "status", SetupOperands::Repository},
     SetupVerbForm{SetupVerb::Remove, "remove", SetupOperands::Repository},
     SetupVerbForm{SetupVerb::RemoveAll, "remove", SetupOperands::All},
     SetupVerbForm{SetupVerb::StopAll, "stop", SetupOperands::All},
@@ -53,12 +56,13 @@ inline constexpr std::array kSetupVerbForms = {
 
 struct SetupCommand {
   SetupVerb verb = SetupVerb::List;
-  std::string repository;               // register and remove
+  std::string repository;               // register, status and remove
   std::optional<std::string> interval;  // register; absent or empty: the committer's default
   std::optional<Failure> failure;
 };
 
-// The exit codes of scancommit-setup.
+// The exit codes of scancommit-setup; status exits with its health's verdict instead
+// (health_report.h), whose codes 1 and 2 mean the same as these.
 inline constexpr int kSetupDone = 0;
 inline constexpr int kSetupSystemFailure = 1;  // Task Scheduler failed, or there was no such task
 inline constexpr int kSetupRefused = 2;        // arguments it cannot use; nothing was changed

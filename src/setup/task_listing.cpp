@@ -5,6 +5,7 @@
 #include "interval.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_health.h"
 #include "text.h"
 #include "windows_command_line.h"
 
@@ -57,29 +58,63 @@ std::string intervalShown(const std::optional<std::string>& interval) {
   return interval.value_or(std::string(kDefaultInterval) + " (the committer's default)");
 }
 
+CommitterState committerOf(const RegisteredTask& task) {
+  if (task.launcherRuns)
+    return CommitterState::Running;
+  switch (task.state) {
+    case TaskState::Running:
+      return CommitterState::Running;
+    case TaskState::Disabled:
+    case TaskState::Queued:
+    case TaskState::Ready:
+      return CommitterState::NotRunning;
+    case TaskState::Unknown:
+      break;
+  }
+  return CommitterState::Unknown;
+}
+
+TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>& localAppData,
+                   const TaskLogReader& readLog, const std::optional<std::string>& repository) {
+  std::string text = task.path + "\n";
+  const std::optional<TaskAction> action = taskAction(task.xml);
+  const TaskArguments read =
+      action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData)
+             : TaskArguments{{}, Failure{"its definition runs no program"}};
+  std::optional<std::string> logFile;
+  if (read.failure) {
+    text += "  not runnable:  " + read.failure->message + "\n";
+    // A launcher of the task that runs all the same (started before the definition changed, or
+    // by hand) writes the log that the set-up's definition names for the repository: its default.
+    const TaskArguments byDefault =
+        repository ? readTaskArguments({*repository}, localAppData) : TaskArguments{};
+    if (task.launcherRuns && repository && !byDefault.failure)
+      logFile = byDefault.settings.logFile;
+  } else {
+    text += "  repository:    " + read.settings.repository + "\n";
+    text += "  interval:      " + intervalShown(read.settings.interval) + "\n";
+    logFile = read.settings.logFile;
+  }
+  text += "  state:         " + stateText(task.state) + "\n";
+  const HealthReport health =
+      logFile ? taskHealth(*logFile, committerOf(task), readLog) : notRunnableHealth();
+  text += taskHealthText(health);
+  text += "  last result:   " + lastResultText(task.lastResult) + "\n";
+  if (logFile)
+    text += "  log:           " + *logFile + "\n";
+  return TaskShown{text, health.verdict};
+}
+
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
-                        const std::optional<std::string>& localAppData) {
+                        const std::optional<std::string>& localAppData,
+                        const TaskLogReader& readLog) {
   if (tasks.empty())
     return "No tasks are registered.\n";
   std::string listing;
   for (const RegisteredTask& task : tasks) {
     if (!listing.empty())
       listing += "\n";
-    listing += task.path + "\n";
-    const std::optional<TaskAction> action = taskAction(task.xml);
-    const TaskArguments read =
-        action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData)
-               : TaskArguments{{}, Failure{"its definition runs no program"}};
-    if (read.failure) {
-      listing += "  not runnable:  " + read.failure->message + "\n";
-    } else {
-      listing += "  repository:    " + read.settings.repository + "\n";
-      listing += "  interval:      " + intervalShown(read.settings.interval) + "\n";
-    }
-    listing += "  state:         " + stateText(task.state) + "\n";
-    listing += "  last result:   " + lastResultText(task.lastResult) + "\n";
-    if (!read.failure)
-      listing += "  log:           " + read.settings.logFile + "\n";
+    listing += showTask(task, localAppData, readLog).text;
   }
   return listing;
 }

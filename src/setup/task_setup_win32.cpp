@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "error_mode_win32.h"
+#include "health_report.h"
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -28,6 +29,7 @@
 #include "task_definition.h"
 #include "task_launcher_win32.h"
 #include "task_listing.h"
+#include "task_log_tail_win32.h"
 #include "task_registration_win32.h"
 #include "text_win32.h"
 
@@ -138,7 +140,7 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (const StepFailure failure = openScheduler(scheduler, system, false, opened))
     return fail(*failure);
   if (isNotFound(opened)) {
-    print(taskListing({}, std::nullopt));
+    print(taskListing({}, std::nullopt, readTaskLogTail));
     return kSetupDone;
   }
   if (FAILED(opened))
@@ -148,6 +150,16 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (listed.failure)
     return fail(kSetupSystemFailure, *listed.failure);
   return std::nullopt;
+}
+
+// Whether a launcher of the task `path` (\scancommit\NAME) runs, started by Task Scheduler or
+// by hand; what could not be looked at is a warning.
+bool launcherRuns(const std::string& path) {
+  const std::string name = path.substr(path.rfind('\\') + 1);
+  const FolderPrograms programs = launchersOfTask(name);
+  for (const std::string& failure : programs.failures)
+    warn(failure);
+  return !programs.launchers.empty();
 }
 
 int listTasks(const SetupSystem& system) {
@@ -160,10 +172,63 @@ int listTasks(const SetupSystem& system) {
     std::optional<RegisteredTask> read = readTask(task.get());
     if (!read)
       return fail(kSetupSystemFailure, "cannot read a listed task");
+    read->launcherRuns = launcherRuns(read->path);
     tasks.push_back(std::move(*read));
   }
-  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA")));
+  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail));
   return kSetupDone;
+}
+
+int exitCode(HealthVerdict verdict) {
+  return static_cast<int>(verdict);
+}
+
+// The task of the repository that a verb names, looked up by the name the set-up gives it.
+struct RepositoryTask {
+  std::string repository;  // its full path
+  std::string name;        // the task's name in the program's folder
+  ComPointer<IRegisteredTask> task;
+  HRESULT found = S_OK;  // not found: no such task, or no folder; another failure: Task Scheduler's
+};
+
+// Fills in `found` for the repository of `command` through `scheduler`, which must outlive it; a
+// path that cannot be read or a Task Scheduler that cannot be reached stops the verb.
+StepFailure findRepositoryTask(const SetupCommand& command, const SetupSystem& system,
+                               TaskSchedulerClient& scheduler, RepositoryTask& found) {
+  if (StepFailure failure = readRepositoryPath(command.repository, found.repository))
+    return failure;
+  found.name = taskLogName(found.repository);
+  if (StepFailure failure = openScheduler(scheduler, system, false, found.found))
+    return failure;
+  if (SUCCEEDED(found.found))
+    found.found = scheduler.task(found.name, found.task);
+  return std::nullopt;
+}
+
+// The health of the repository's task, with its verdict as exit code. A repository without a task
+// is not committed: the same verdict as a unit that is not there.
+int showStatus(const SetupCommand& command, const SetupSystem& system) {
+  TaskSchedulerClient scheduler;
+  RepositoryTask found;
+  if (const StepFailure failure = findRepositoryTask(command, system, scheduler, found))
+    return fail(*failure);
+  const std::string path = taskPath(found.name);
+  if (isNotFound(found.found)) {
+    print(path + "\n" + "  repository:    " + found.repository + "\n" +
+          taskHealthText(HealthReport{
+              HealthVerdict::NotCommitting, "not committing: no task is registered for it", {}}));
+    return exitCode(HealthVerdict::NotCommitting);
+  }
+  if (FAILED(found.found))
+    return fail(kSetupSystemFailure, "cannot open " + path + ": " + hresultText(found.found));
+  std::optional<RegisteredTask> read = readTask(found.task.get());
+  if (!read)
+    return fail(kSetupSystemFailure, "cannot read " + path);
+  read->launcherRuns = launcherRuns(read->path);
+  const TaskShown shown = showTask(*read, platform::environmentVariable("LOCALAPPDATA"),
+                                   readTaskLogTail, found.repository);
+  print(shown.text);
+  return exitCode(shown.verdict);
 }
 
 // Ends `task` if it runs and deletes it.
@@ -178,17 +243,14 @@ std::optional<std::string> endAndDelete(TaskSchedulerClient& scheduler, IRegiste
 }
 
 int removeTask(const SetupCommand& command, const SetupSystem& system) {
-  std::string repository;
-  if (const StepFailure failure = readRepositoryPath(command.repository, repository))
-    return fail(*failure);
-  const std::string name = taskLogName(repository);
   TaskSchedulerClient scheduler;
-  HRESULT result = S_OK;
-  if (const StepFailure failure = openScheduler(scheduler, system, false, result))
+  RepositoryTask found;
+  if (const StepFailure failure = findRepositoryTask(command, system, scheduler, found))
     return fail(*failure);
-  ComPointer<IRegisteredTask> task;
-  if (SUCCEEDED(result))
-    result = scheduler.task(name, task);
+  const std::string& repository = found.repository;
+  const std::string& name = found.name;
+  const ComPointer<IRegisteredTask>& task = found.task;
+  const HRESULT result = found.found;
   if (isNotFound(result)) {
     return fail(kSetupSystemFailure,
                 "no task is registered for " + repository + " (" + taskPath(name) + ")");
@@ -311,6 +373,8 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
       return registerTask(command, system);
     case SetupVerb::List:
       return listTasks(system);
+    case SetupVerb::Status:
+      return showStatus(command, system);
     case SetupVerb::Remove:
       return removeTask(command, system);
     case SetupVerb::RemoveAll:

@@ -32,12 +32,16 @@
 #include "e2e_fixture.h"
 #include "environment.h"
 #include "git_repository.h"
+#include "health_report.h"
+#include "log_health.h"
 #include "processes.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_health.h"
+#include "task_log_tail_win32.h"
 #include "task_settings.h"
 #include "temp_dir.h"
 #include "test_helpers_win32.h"
@@ -654,6 +658,141 @@ TEST_F(TaskSetupEnding, StopAllEndsTheLaunchersOfItsFolderBetweenTwoGits) {
       << "the other folder's launcher was ended";
   EXPECT_EQ(WaitForSingleObject(committerByHand.get(), 0), static_cast<DWORD>(WAIT_TIMEOUT))
       << "the committer started by hand was ended";
+}
+
+// The end of a task's log is read within its bound whatever the file's size: a log of a year of
+// failures that then recovered is healthy, one not written yet knows nothing, and one that is no
+// file says why.
+TEST(TaskLogTail, ReadsTheEndOfALogWhateverItsSize) {
+  const TempDir temp;
+  std::string log;
+  for (int pass = 0; log.size() < 2 * kHealthTailBytes; ++pass) {
+    log +=
+        "09:00:00.000200 Running at 2026-12-12T09:00:00+01:00\n"
+        "09:00:00.060000 Error executing doAddAll: exit status 128\n";
+  }
+  const std::string quiet =
+      "10:05:00.000200 Running at 2027-01-03T10:05:00+01:00\n"
+      "10:05:00.030000 Nothing to commit\n";
+  const std::filesystem::path big = temp.path() / "big.log";
+  writeFile(big, log + quiet);
+  const TaskLogTail tail = readTaskLogTail(toUtf8(big.wstring()));
+  ASSERT_FALSE(tail.failure) << *tail.failure;
+  EXPECT_EQ(tail.start, LogStart::Cut);
+  EXPECT_EQ(tail.text, (log + quiet).substr(log.size() + quiet.size() - kHealthTailBytes));
+  EXPECT_EQ(taskHealth(toUtf8(big.wstring()), CommitterState::Running, readTaskLogTail).verdict,
+            HealthVerdict::Healthy);
+
+  const std::filesystem::path small = temp.path() / "small.log";
+  writeFile(small, quiet);
+  const TaskLogTail whole = readTaskLogTail(toUtf8(small.wstring()));
+  EXPECT_EQ(whole.start, LogStart::Included);
+  EXPECT_EQ(whole.text, quiet);
+
+  const TaskLogTail missing = readTaskLogTail(toUtf8((temp.path() / "none" / "x.log").wstring()));
+  EXPECT_FALSE(missing.failure);
+  EXPECT_EQ(missing.text, "");
+
+  const std::string folder = toUtf8(temp.path().wstring());
+  const TaskLogTail unreadable = readTaskLogTail(folder);
+  ASSERT_TRUE(unreadable.failure);
+  EXPECT_EQ(unreadable.failure->rfind("cannot read the log " + folder + ": ", 0), 0u)
+      << *unreadable.failure;
+}
+
+// Status on a registered repository whose launcher runs, with the real Git: its passes fail while
+// a lock that is no Git's of its own and newer than the boot stays (a person's Git, say), which
+// exits with 3 and the failing line, and once the lock is gone and a pass commits, with 0. A task
+// whose log is not written yet knows nothing (4); a repository without a task is not committed
+// (3). Wine keeps no action of a definition, so there the default log of the repository is read,
+// as the definition of the set-up names it.
+TEST_F(TaskSetupEnding, StatusTellsWhetherTheRepositoryIsCommitted) {
+  GitRepository& failing = repository(L"failing");
+  const GitRepository& fresh = repository(L"fresh");
+  const std::string path = toUtf8(failing.directory().wstring());
+  const std::string freshPath = toUtf8(fresh.directory().wstring());
+  taskNameOf(path);
+  taskNameOf(freshPath);
+  for (const std::string& registered : {path, freshPath}) {
+    const FinishedChild done = setup({"register", registered, "1h"});
+    ASSERT_EQ(done.status.code, 0) << done.error;
+  }
+  // Windows starts each task at once: the test's own launchers stand in for them, as under Wine.
+  if (!scancommit::testing::underWine()) {
+    const FinishedChild stopped = setup({"stop", "--all"});
+    ASSERT_EQ(stopped.status.code, 0) << stopped.error;
+  }
+
+  const std::filesystem::path lock = failing.directory() / ".git" / "index.lock";
+  writeFile(lock, "");
+  writeFile(failing.directory() / "note.txt", "a change\n");
+  const UniqueHandle launcher = startLauncher(launcher_, failing, "1s");
+  // The fresh repository's launcher writes a log of its own: the task's is not written yet.
+  const std::wstring elsewhere = widePath(temp_, L"elsewhere.log");
+  const UniqueHandle freshLauncher =
+      startProgram(launcher_, toWide(windowsCommandLine({freshPath, "1h", toUtf8(elsewhere)})));
+  ASSERT_TRUE(launcher.valid() && freshLauncher.valid());
+
+  // Two failed passes: a run of failures.
+  ASSERT_NO_FATAL_FAILURE(
+      awaitLogged(failing, launcher.get(), "Error executing doAddAll: exit status 128\n"));
+  const std::size_t first = logOf(failing).find("Error executing doAddAll");
+  const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+  while (logOf(failing).find("Error executing doAddAll", first + 1) == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: one failed pass only";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const FinishedChild failed = setup({"status", path});
+  EXPECT_EQ(failed.status.code, 3) << failed.output << failed.error;
+  EXPECT_NE(failed.output.find("  health:        not committing: passes fail\n"), std::string::npos)
+      << failed.output;
+  EXPECT_NE(failed.output.find(" passes: doAddAll: exit status 128 (.git\\index.lock? see "
+                               "Errors in the README)\n"),
+            std::string::npos)
+      << failed.output;
+
+  ASSERT_TRUE(std::filesystem::remove(lock));
+  const std::size_t recovered = logOf(failing).size();
+  // The pass after the lock went commits; every later one finds nothing.
+  while (logOf(failing).find("Changes committed", recovered) == std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no commit";
+    ASSERT_NE(WaitForSingleObject(launcher.get(), 0), WAIT_OBJECT_0) << "the launcher ended";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const FinishedChild healthy = setup({"status", path});
+  EXPECT_EQ(healthy.status.code, 0) << healthy.output << healthy.error;
+  EXPECT_NE(healthy.output.find("  health:        healthy\n"), std::string::npos) << healthy.output;
+  EXPECT_EQ(healthy.output.find("failing since"), std::string::npos) << healthy.output;
+
+  // Its launcher runs: its first pass is over.
+  while (
+      scancommit::testing::readFile(std::filesystem::path(elsewhere)).find("Nothing to commit") ==
+      std::string::npos) {
+    ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: no pass of the fresh one";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  const FinishedChild unknown = setup({"status", freshPath});
+  EXPECT_EQ(unknown.status.code, 4) << unknown.output << unknown.error;
+  EXPECT_NE(unknown.output.find("  health:        nothing known yet: no pass in the log\n"),
+            std::string::npos)
+      << unknown.output;
+
+  const std::string unregistered = toUtf8(widePath(temp_, L"never registered"));
+  const FinishedChild none = setup({"status", unregistered});
+  EXPECT_EQ(none.status.code, 3) << none.output << none.error;
+  EXPECT_NE(none.output.find("  health:        not committing: no task is registered for it\n"),
+            std::string::npos)
+      << none.output;
+
+  // Wine lists no tasks (GetTasks): the listing is Windows's.
+  if (scancommit::testing::underWine())
+    return;
+  const FinishedChild listed = setup({"list"});
+  EXPECT_EQ(listed.status.code, 0) << listed.error;
+  EXPECT_NE(listed.output.find("  health:        healthy\n"), std::string::npos) << listed.output;
+  EXPECT_NE(listed.output.find("  health:        nothing known yet: no pass in the log\n"),
+            std::string::npos)
+      << listed.output;
 }
 
 // Each command that ends a running launcher, and the launchers that stop --all can meet: the held

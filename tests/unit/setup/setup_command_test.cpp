@@ -57,6 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         SetupCase{{"remove", ".\\--all"}, SetupVerb::Remove, ".\\--all", std::nullopt},
         SetupCase{{"remove", "--all"}, SetupVerb::RemoveAll, "", std::nullopt},
         SetupCase{{"list"}, SetupVerb::List, "", std::nullopt},
+        SetupCase{{"status", "C:\\notes"}, SetupVerb::Status, "C:\\notes", std::nullopt},
+        SetupCase{{"status", "--all"}, SetupVerb::Status, "--all", std::nullopt},
         SetupCase{{"stop", "--all"}, SetupVerb::StopAll, "", std::nullopt},
         SetupCase{{"start", "--all"}, SetupVerb::StartAll, "", std::nullopt},
         // Only after remove is "--all" no repository.
@@ -71,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
         refused({"register", "C:\\My", "Notes", "5m"}, "wrong number of arguments for register"),
         refused({"list", "C:\\notes"}, "wrong number of arguments for list"),
         refused({"list", "--all"}, "wrong number of arguments for list"),
+        refused({"status"}, "wrong number of arguments for status"),
+        refused({"status", "C:\\notes", "5m"}, "wrong number of arguments for status"),
         refused({"remove"}, "wrong number of arguments for remove"),
         refused({"remove", ""}, "wrong number of arguments for remove"),
         refused({"remove", "a", "b"}, "wrong number of arguments for remove"),
@@ -81,6 +85,7 @@ TEST(SetupUsage, ListsEveryFormInOrder) {
   EXPECT_EQ(setupUsage(),
             "usage: scancommit-setup register REPOSITORY [INTERVAL]\n"
             "       scancommit-setup list\n"
+            "       scancommit-setup status REPOSITORY\n"
             "       scancommit-setup remove REPOSITORY\n"
             "       scancommit-setup remove --all\n"
             "       scancommit-setup stop --all\n"
