@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console_log_reader.h"
 #include "e2e_fixture.h"
 #include "git_repository.h"
 #include "processes.h"
@@ -334,7 +335,12 @@ TEST_P(TaskLauncherWithoutJob, WarnsAndRunsTheCommitter) {
       "scancommit-task: warning: the system refused the committer a job "
       "of the launcher's own (" +
       systemText(ERROR_ACCESS_DENIED) + "); it runs without";
-  EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
+  // An entry of the committer's form, the first of the log: a header, and LF alone at its end.
+  const scancommit::testing::ParsedLog parsed = scancommit::testing::parseLog(log);
+  EXPECT_EQ(parsed.beforeFirstEntry, "") << log;
+  ASSERT_FALSE(parsed.entries.empty()) << log;
+  EXPECT_EQ(parsed.entries[0].message.rfind(warning, 0), 0u) << log;
+  EXPECT_TRUE(parsed.entries[0].message.ends_with("running\n")) << log;
   EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
 }
 
