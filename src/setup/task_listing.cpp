@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "interval.h"
+#include "launcher_exit_codes.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "text.h"
@@ -46,6 +47,8 @@ std::string lastResultText(std::int32_t result) {
     default:
       break;
   }
+  if (code == static_cast<std::uint32_t>(kLauncherRepositoryTaken))
+    return std::to_string(code) + " (another launcher runs this repository)";
   // Exit codes of the launcher and the committer are small; anything else is an HRESULT or an
   // exception code, which are read in hexadecimal.
   if (code < 0x10000u)
@@ -78,8 +81,10 @@ std::string taskListing(const std::vector<RegisteredTask>& tasks,
     }
     listing += "  state:         " + stateText(task.state) + "\n";
     listing += "  last result:   " + lastResultText(task.lastResult) + "\n";
-    if (!read.failure)
+    if (!read.failure) {
       listing += "  log:           " + read.settings.logFile + "\n";
+      listing += "                 " + logBoundsText(read.settings.logBounds) + "\n";
+    }
   }
   return listing;
 }

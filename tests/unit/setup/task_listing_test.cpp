@@ -13,9 +13,11 @@ namespace {
 
 const std::string kLocalAppData = "C:\\Users\\alice\\AppData\\Local";
 
-std::string definitionOf(const std::string& repository, std::optional<std::string> interval) {
+std::string definitionOf(const std::string& repository, std::optional<std::string> interval,
+                         const TaskLogBounds& logBounds = {}) {
   return taskDefinitionXml(
-             {"C:\\scancommit\\scancommit-task.exe", repository, std::move(interval), "PC\\alice"})
+             {"C:\\scancommit\\scancommit-task.exe", repository, std::move(interval), "PC\\alice"},
+             logBounds)
       .xml;
 }
 
@@ -23,8 +25,8 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
   const std::vector<RegisteredTask> tasks = {
       {"\\scancommit\\" + taskLogName("C:\\My Notes\\"), definitionOf("C:\\My Notes\\", "5m"),
        TaskState::Running, 0x00041301},
-      {"\\scancommit\\" + taskLogName("D:\\"), definitionOf("D:\\", std::nullopt),
-       TaskState::Disabled, 1},
+      {"\\scancommit\\" + taskLogName("D:\\"),
+       definitionOf("D:\\", std::nullopt, TaskLogBounds{64 * 1024, 1}), TaskState::Disabled, 3},
       {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
@@ -38,6 +40,7 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
                 "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
                 taskLogName("C:\\My Notes\\") +
                 ".log\n"
+                "                 at most 10MiB a file, and 5 older files\n"
                 "\n"
                 "\\scancommit\\" +
                 taskLogName("D:\\") +
@@ -45,10 +48,11 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
                 "  repository:    D:\\\n"
                 "  interval:      1m (the committer's default)\n"
                 "  state:         disabled\n"
-                "  last result:   1\n"
+                "  last result:   3 (another launcher runs this repository)\n"
                 "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
                 taskLogName("D:\\") +
                 ".log\n"
+                "                 at most 64KiB a file, and 1 older file\n"
                 "\n"
                 "\\scancommit\\other\n"
                 "  not runnable:  its definition runs no program\n"
