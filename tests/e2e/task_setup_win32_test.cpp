@@ -292,7 +292,8 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
       << registered.output;
   for (const std::string& line :
        {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
-        std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
+        std::string("  interval:    5m\n"), "  log:         " + log + "\n",
+        std::string("               at most 10MiB a file, and 5 older files\n")}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
 
@@ -312,11 +313,17 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
         << *kept;
   }
 
-  // The same repository written another way is the same task, updated.
-  const FinishedChild again = setup({"register", path + "\\", "7m"});
+  // The same repository written another way is the same task, updated, here with bounds of its
+  // own for the log.
+  const FinishedChild again =
+      setup({"register", "--log-max-files", "2", path + "\\", "7m", "--log-max-size=64KiB"});
   ASSERT_EQ(again.status.code, 0) << again.error;
   EXPECT_NE(again.output.find("\\scancommit\\" + name + "\n"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("  interval:    7m\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  log:         " + log + "\n" +
+                              "               at most 64KiB a file, and 2 older files\n"),
+            std::string::npos)
+      << again.output;
 
   const FinishedChild removed = setup({"remove", path});
   ASSERT_EQ(removed.status.code, 0) << removed.error;
@@ -354,6 +361,9 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
                 "cannot create the folder of the log " + file + "\\scancommit\\",
                 file},
            Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
+           Case{{"register", repository, "--log-max-files", "0"},
+                "--log-max-files cannot be read: 0",
+                local},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
