@@ -1,11 +1,11 @@
 #include "rolling_task_log_win32.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
 #include "console_log.h"
 #include "log_entries.h"
+#include "standard_stream_win32.h"
 #include "text_win32.h"
 
 namespace scancommit::win32 {
@@ -25,17 +25,6 @@ std::uint32_t firstFreeAge(const std::string& logFile, std::uint32_t oldFiles) {
       return age;
   }
   return oldFiles;
-}
-
-bool writeWhole(HANDLE file, std::string_view text) {
-  while (!text.empty()) {
-    DWORD written = 0;
-    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-    if (!WriteFile(file, text.data(), request, &written, nullptr) || written == 0)
-      return false;
-    text.remove_prefix(written);
-  }
-  return true;
 }
 
 }  // namespace
@@ -91,11 +80,11 @@ void RollingTaskLog::write(std::string_view entry) {
                      std::string(kLauncherEntryPrefix) + std::string(kLauncherWarningPrefix) +
                          "cannot roll the log over (" + failure +
                          "); it goes on in the current file and tries again later");
-      if (writeWhole(file_.get(), warning))
+      if (writeStandardStream(file_.get(), warning))
         size_ += warning.size();
     }
   }
-  if (writeWhole(file_.get(), entry))
+  if (writeStandardStream(file_.get(), entry))
     size_ += entry.size();
 }
 

@@ -32,8 +32,9 @@
 
 #include "task_launcher_win32.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,9 @@
 namespace scancommit::win32 {
 
 namespace {
+
+// A cap that no log reaches.
+constexpr std::uint64_t kNeverRolls = std::numeric_limits<std::uint64_t>::max();
 
 // Reports a failure or a warning of the launcher on its standard error (through the program's
 // own writer, so that a console shows every character) and, once it is open, in the log, as an
@@ -186,23 +190,6 @@ std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE 
   return std::nullopt;
 }
 
-// Writes the refusal of a second launcher into the log as it stands: this launcher does not roll
-// the files that the first one writes.
-void reportRepositoryTaken(const TaskSettings& settings) {
-  const std::string line = std::string(kLauncherEntryPrefix) + "another launcher runs " +
-                           settings.repository + ": this one ends without starting a committer";
-  const std::string onConsole = line + "\r\n";
-  const std::array<std::string_view, 1> pieces = {onConsole};
-  platform::writeStandardError(pieces);
-  const TaskLog log = openTaskLog(settings.logFile, false);
-  if (log.step == TaskLog::Step::Opened) {
-    const std::string entry = wholeEntry(EntryHeader::TimeOfDay, line);
-    DWORD written = 0;
-    (void)WriteFile(log.file.get(), entry.data(), static_cast<DWORD>(entry.size()), &written,
-                    nullptr);
-  }
-}
-
 // Writes each message of the committer's pipe into the log until the committer has gone: nullopt
 // then, or the failure's text.
 std::optional<std::string> carryCommitterOutput(CommitterPipe& pipe, HANDLE committer,
@@ -247,8 +234,14 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   // Before the log is opened for rolling: the log is the first launcher's to roll.
   const RepositoryLock lock = lockRepository(settings.repository);
   if (lock.outcome == RepositoryLock::Outcome::Taken) {
-    reportRepositoryTaken(settings);
-    return kLauncherRepositoryTaken;
+    // The files are the first launcher's to roll: this one adds its line to the current file.
+    RollingTaskLog asItStands;
+    if (asItStands.open(settings.logFile, TaskLogBounds{kNeverRolls, 1}).step ==
+        TaskLog::Step::Opened)
+      reporter.setLog(&asItStands);
+    return reporter.fail(kLauncherRepositoryTaken,
+                         "another launcher runs " + settings.repository +
+                             ": this one ends without starting a committer");
   }
 
   RollingTaskLog log;
