@@ -52,7 +52,12 @@ bool RollingTaskLog::roll(std::string& failure) {
     // An older file that is not there (deleted by hand) leaves a gap, which is no failure.
     if (from != logFile_ && (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND))
       continue;
-    failure = "cannot rename " + from + " to " + to + ": " + systemText(error);
+    failure = "cannot rename ";
+    failure += from;
+    failure += " to ";
+    failure += to;
+    failure += ": ";
+    failure += systemText(error);
     return false;
   }
   TaskLog opened = openTaskLog(logFile_, false);

@@ -26,7 +26,7 @@ TEST(LogMaxSize, ReadsCountsAndUnitsAndRefusesTheRest) {
       {"1KiB", kKiB},
       {"64KiB", 64 * kKiB},
       {"10MiB", 10 * kMiB},
-      {"3GiB", 3 * 1024 * kMiB},
+      {"3GiB", 3 * kMiB * 1024},
       {"1TiB", kLargestLogMaxSize},
       {"1023", std::nullopt},  // below the smallest
       {"0", std::nullopt},

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -26,7 +27,8 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
       {"\\scancommit\\" + taskLogName("C:\\My Notes\\"), definitionOf("C:\\My Notes\\", "5m"),
        TaskState::Running, 0x00041301},
       {"\\scancommit\\" + taskLogName("D:\\"),
-       definitionOf("D:\\", std::nullopt, TaskLogBounds{64 * 1024, 1}), TaskState::Disabled, 3},
+       definitionOf("D:\\", std::nullopt, TaskLogBounds{std::uint64_t{64} * 1024, 1}),
+       TaskState::Disabled, 3},
       {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
