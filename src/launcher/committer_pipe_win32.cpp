@@ -56,9 +56,18 @@ PipeRead CommitterPipe::read(HANDLE committer, std::string& message) {
     }
     OVERLAPPED overlapped{};
     overlapped.hEvent = readDone_.get();
-    if (!ReadFile(reader_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()), nullptr,
-                  &overlapped) &&
-        GetLastError() == ERROR_IO_PENDING) {
+    const BOOL started = ReadFile(reader_.get(), buffer_.data(), static_cast<DWORD>(buffer_.size()),
+                                  nullptr, &overlapped);
+    const DWORD startError = started ? ERROR_SUCCESS : GetLastError();
+    if (!started && startError != ERROR_IO_PENDING && startError != ERROR_MORE_DATA) {
+      // Refused at once (the pipe broke between two reads): no read is under way whose outcome
+      // could be asked for.
+      if (startError == ERROR_BROKEN_PIPE)
+        return PipeRead::Ended;
+      SetLastError(startError);
+      return PipeRead::Failed;
+    }
+    if (startError == ERROR_IO_PENDING) {
       const HANDLE waited[2] = {readDone_.get(), committer};
       const DWORD woken = WaitForMultipleObjects(committerEnded ? 1 : 2, waited, FALSE, INFINITE);
       if (woken == WAIT_OBJECT_0 + 1) {

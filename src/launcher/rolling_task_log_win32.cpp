@@ -43,7 +43,10 @@ TaskLog RollingTaskLog::open(const std::string& logFile, const TaskLogBounds& bo
 }
 
 bool RollingTaskLog::roll(std::string& failure) {
-  const std::uint32_t free = firstFreeAge(logFile_, bounds_.oldFiles);
+  // Where the current file has no name (a roll renamed it but could not open the new one, or it
+  // was deleted), the older files stay as they are and only a new current file is opened.
+  const std::uint32_t free =
+      fileExists(logFile_) ? firstFreeAge(logFile_, bounds_.oldFiles) : std::uint32_t{0};
   for (const auto& [from, to] : rollRenames(logFile_, free)) {
     // The current file is renamed while this log holds it open, which its sharing allows.
     if (MoveFileExW(toWide(from).c_str(), toWide(to).c_str(), MOVEFILE_REPLACE_EXISTING))

@@ -90,9 +90,10 @@ std::vector<std::string> newestTaskLogFiles(std::string_view logFile);
 // entry larger than the cap then fills a file alone).
 bool rollsBefore(std::uint64_t currentSize, std::uint64_t entrySize, std::uint64_t maxSize);
 
-// The renames of one roll, in the order they are made: each older file one age up, the oldest
-// first, and the current file last, to age 1. The file of age `oldFiles` is replaced by the one
-// below it, and so leaves the log.
+// The renames of one roll, in the order they are made: each older file below age `oldFiles` one
+// age up, the oldest first, and the current file last, to age 1. The file of age `oldFiles` is
+// replaced by the one below it, and so leaves the log; none for 0. The launcher gives the first
+// age that has no file, up to the setting, so that only the files below a gap move.
 std::vector<std::pair<std::string, std::string>> rollRenames(std::string_view logFile,
                                                              std::uint32_t oldFiles);
 

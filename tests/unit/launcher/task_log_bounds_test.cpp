@@ -189,6 +189,8 @@ TEST(TaskLogRoll, MovesEachFileOneAgeUpTheOldestFirst) {
   EXPECT_EQ(rollRenames("n.log", 3),
             (Renames{{"n.2.log", "n.3.log"}, {"n.1.log", "n.2.log"}, {"n.log", "n.1.log"}}));
   EXPECT_EQ(rollRenames("n.log", 1), (Renames{{"n.log", "n.1.log"}}));
+  // Up to a free age only; none, where the current file has no name to give up.
+  EXPECT_EQ(rollRenames("n.log", 0), Renames{});
 }
 
 }  // namespace
