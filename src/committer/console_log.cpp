@@ -94,6 +94,20 @@ EntryMessage EntryMessage::joined(std::span<const JoinOperand> operands) {
   return message;
 }
 
+std::string entryHeaderText(EntryHeader header) {
+  if (header == EntryHeader::None)
+    return "";
+  return formatTimeOfDay(platform::localNow()) + " ";
+}
+
+std::string wholeEntry(EntryHeader header, std::string_view message) {
+  std::string entry = entryHeaderText(header);
+  entry += message;
+  if (!entry.ends_with('\n'))
+    entry += '\n';
+  return entry;
+}
+
 void ConsoleLog::setSink(Sink sink) {
   std::lock_guard guard(lock_);
   sink_ = sink;
@@ -116,11 +130,7 @@ void ConsoleLog::writeJoined(std::initializer_list<JoinOperand> operands) {
 void ConsoleLog::write(const EntryMessage& message) {
   std::lock_guard guard(lock_);
   // The clock is read once, when the entry's writing begins.
-  std::string header;
-  if (header_ == EntryHeader::TimeOfDay) {
-    header = formatTimeOfDay(platform::localNow());
-    header += ' ';
-  }
+  const std::string header = entryHeaderText(header_);
   const std::vector<std::string_view> messagePieces = message.pieces();
   std::vector<std::string_view> pieces;
   pieces.reserve(messagePieces.size() + 2);

@@ -61,6 +61,14 @@ enum class EntryHeader {
   TimeOfDay,  // "HH:MM:SS.uuuuuu " in local time
 };
 
+// The header of an entry whose writing begins now: "" for None, the local time of day and a blank
+// for TimeOfDay.
+std::string entryHeaderText(EntryHeader header);
+
+// An entry written by another process into the same log (the Task Scheduler launcher's own lines):
+// the header, the message and the line end it lacks, in the form that ConsoleLog writes.
+std::string wholeEntry(EntryHeader header, std::string_view message);
+
 class ConsoleLog {
  public:
   // Where finished entries go: standard error, unless a test captures them.

@@ -1,11 +1,14 @@
 #pragma once
 
-// The mark a launcher carries for as long as it runs, naming the task of its repository, by which
-// the set-up finds the launchers of one repository's task among all others. Win32 only.
+// The named objects of a repository's task that a launcher holds for as long as it runs: the mark
+// by which the set-up finds the launchers of one repository's task among all others, and the lock
+// that keeps a second launcher from starting a committer on the same repository. Both are named
+// by one rule, after the task. Win32 only.
 
 #include <windows.h>
 
 #include <string>
+#include <string_view>
 
 #include "unique_handle_win32.h"
 
@@ -21,5 +24,24 @@ UniqueHandle markTaskLauncher(const std::string& repository);
 // id names no other process meanwhile. Task Scheduler tells task names apart without regard to
 // case, and so do the marks: the name is taken in upper case.
 std::wstring taskMarkName(DWORD processId, const std::string& taskName);
+
+// The name of the lock of the task `taskName`, by the same rule as its marks.
+std::wstring taskLockName(const std::string& taskName);
+
+struct RepositoryLock {
+  enum class Outcome {
+    Held,     // this launcher holds the lock while `lock` stays open
+    Taken,    // another launcher holds it
+    Refused,  // the system refused the lock (`error` says why)
+  };
+  UniqueHandle lock;
+  Outcome outcome = Outcome::Refused;
+  DWORD error = ERROR_SUCCESS;
+};
+
+// Takes the lock of the task of `repository`, which a launcher holds for as long as it runs: one
+// committer for each repository, however many times its task's command is started (by hand, from
+// a second task). A lock left by a launcher that was ended is free again.
+RepositoryLock lockRepository(const std::string& repository);
 
 }  // namespace scancommit::win32

@@ -58,7 +58,8 @@ std::optional<Failure> intervalFailure(std::string_view interval) {
 }  // namespace
 
 std::string taskUsage(std::string_view program) {
-  return "usage: " + std::string(program) + " REPOSITORY [INTERVAL [LOGFILE]]";
+  return "usage: " + std::string(program) + " REPOSITORY [INTERVAL [LOGFILE]] [" +
+         std::string(kLogMaxSizeOption) + " SIZE] [" + std::string(kLogMaxFilesOption) + " COUNT]";
 }
 
 std::string taskLogName(std::string_view repository) {
@@ -90,9 +91,16 @@ std::vector<std::string> taskLogFolders(std::string_view logFile) {
   return folders;
 }
 
-TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
+TaskArguments readTaskArguments(const std::vector<std::string>& givenArguments,
                                 const std::optional<std::string>& localAppData) {
   TaskArguments result;
+  LogBoundsOptions options = takeLogBoundsOptions(givenArguments);
+  if (options.failure) {
+    result.failure = std::move(options.failure);
+    return result;
+  }
+  result.settings.logBounds = options.bounds;
+  const std::vector<std::string>& arguments = options.rest;
   if (std::optional<Failure> quote = quoteFailure(arguments)) {
     result.failure = std::move(quote);
     return result;

@@ -3,10 +3,10 @@
 // The command line of the Task Scheduler launcher (scancommit-task.exe), read as text so that its
 // rules are testable on any host:
 //
-//   scancommit-task REPOSITORY [INTERVAL [LOGFILE]]
+//   scancommit-task REPOSITORY [INTERVAL [LOGFILE]] [--log-max-size SIZE] [--log-max-files COUNT]
 //
-// An empty INTERVAL or LOGFILE counts as left out, so that a LOGFILE can follow the default
-// interval ("" in its place).
+// The options may stand anywhere (task_log_bounds.h). An empty INTERVAL or LOGFILE counts as left
+// out, so that a LOGFILE can follow the default interval ("" in its place).
 
 #include <optional>
 #include <string>
@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "task_log_bounds.h"
 
 namespace scancommit {
 
@@ -21,6 +22,7 @@ struct TaskSettings {
   std::string repository;               // becomes ROOT, unchanged
   std::optional<std::string> interval;  // becomes SCAN_INTERVAL; absent: left as it is
   std::string logFile;                  // the log, appended to
+  TaskLogBounds logBounds;              // how far it grows, and how many older files stay
 };
 
 struct TaskArguments {

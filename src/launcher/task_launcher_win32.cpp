@@ -1,7 +1,7 @@
 // scancommit-task.exe: starts the scancommit.exe beside it for Task Scheduler (see
 // task_launcher_win32.h).
 //
-//   scancommit-task REPOSITORY [INTERVAL [LOGFILE]]
+//   scancommit-task REPOSITORY [INTERVAL [LOGFILE]] [--log-max-size SIZE] [--log-max-files COUNT]
 //
 // Ending a scheduled task terminates the task's own process and nothing else: the processes it
 // started live on. So the launcher puts scancommit.exe into a job object that kills all its members
@@ -22,23 +22,34 @@
 // launcher alone, and the committer only where an outer job, such as the task's own, holds it.
 //
 // For as long as it runs, the launcher carries the mark of its repository's task
-// (markTaskLauncher), by which scancommit-setup finds it among the launchers of other repositories.
+// (markTaskLauncher), by which scancommit-setup finds it among the launchers of other repositories,
+// and holds its repository's lock (lockRepository): a second launcher for the same repository
+// writes why into the log and ends without starting anything.
+//
+// The committer writes into a message-mode pipe, each entry in one write, and the launcher writes
+// each message, and its own lines, whole into the log, rolling the log's files over between two
+// entries (RollingTaskLog). A reader of the log never sees an entry split across two files.
 
 #include "task_launcher_win32.h"
 
-#include <algorithm>
 #include <array>
+#include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "child_startup_win32.h"
+#include "committer_pipe_win32.h"
+#include "console_log.h"
 #include "error_mode_win32.h"
+#include "launcher_exit_codes.h"
 #include "launcher_mark_win32.h"
 #include "log_entries.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "rolling_task_log_win32.h"
 #include "task_arguments.h"
 #include "task_log_win32.h"
 #include "text_win32.h"
@@ -49,27 +60,16 @@ namespace scancommit::win32 {
 
 namespace {
 
-constexpr int kUsageFailure = 2;
-constexpr int kStartFailure = 1;
-
-// Writes `text` to `handle`, if it is usable; a failed write is ignored, as there is nowhere left
-// to report it.
-void writeText(HANDLE handle, std::string_view text) {
-  while (!text.empty() && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-    if (!WriteFile(handle, text.data(), request, &written, nullptr) || written == 0)
-      return;
-    text.remove_prefix(written);
-  }
-}
+// A cap that no log reaches.
+constexpr std::uint64_t kNeverRolls = std::numeric_limits<std::uint64_t>::max();
 
 // Reports a failure or a warning of the launcher on its standard error (through the program's
-// own writer, so that a console shows every character) and, once it is open, in the log: a task
-// usually has no console, and the log is where its user looks.
+// own writer, so that a console shows every character) and, once it is open, in the log, as an
+// entry of the committer's form: a task usually has no console, and the log is where its user
+// looks.
 class Reporter {
  public:
-  void setLog(HANDLE log) { log_ = log; }
+  void setLog(RollingTaskLog* log) { log_ = log; }
   int fail(int status, const std::string& message) const {
     report(message);
     return status;
@@ -80,13 +80,15 @@ class Reporter {
 
  private:
   void report(const std::string& message) const {
-    const std::string line = std::string(kLauncherEntryPrefix) + message + "\r\n";
-    const std::array<std::string_view, 1> pieces = {line};
+    const std::string line = std::string(kLauncherEntryPrefix) + message;
+    const std::string onConsole = line + "\r\n";
+    const std::array<std::string_view, 1> pieces = {onConsole};
     platform::writeStandardError(pieces);
-    writeText(log_, line);
+    if (log_ != nullptr)
+      log_->write(wholeEntry(EntryHeader::TimeOfDay, line));
   }
 
-  HANDLE log_ = nullptr;
+  RollingTaskLog* log_ = nullptr;
 };
 
 // A job that ends every member when its last handle is closed. The handle is not inheritable, so
@@ -113,13 +115,13 @@ struct CreatedCommitter {
   DWORD error = ERROR_SUCCESS;      // why it could not be created
 };
 
-// Creates `committer` suspended, with `input` as its standard input and `log` as its standard
+// Creates `committer` suspended, with `input` as its standard input and `output` as its standard
 // output and error; inside `job` from its creation when `job` is given and the system can do that.
-CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
+CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HANDLE output,
                                  HANDLE job, const LauncherSystem& system) {
   CreatedCommitter created;
   ChildStartupInfo startup;
-  if (!startup.prepare(input, log, job != nullptr ? 1 : 0)) {
+  if (!startup.prepare(input, output, job != nullptr ? 1 : 0)) {
     created.error = GetLastError();
     return created;
   }
@@ -163,14 +165,14 @@ bool passSettingsOn(const TaskSettings& settings) {
 // Starts `committer` inside `job`, or without it after a warning where the system refuses it the
 // job, and lets it run: suspended until then, it runs no instruction outside the job. A failure
 // text, or nullopt with `created` holding the running committer.
-std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
-                                          HANDLE job, const LauncherSystem& system,
+std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE input,
+                                          HANDLE output, HANDLE job, const LauncherSystem& system,
                                           const Reporter& reporter, CreatedCommitter& created) {
-  created = createCommitter(committer, input, log, job, system);
+  created = createCommitter(committer, input, output, job, system);
   if (created.error != ERROR_SUCCESS && created.jobAskedAtCreation) {
     // A job that cannot nest where the launcher runs fails the creation itself: try once more
     // without it, and let the assignment below report the refusal.
-    created = createCommitter(committer, input, log, nullptr, system);
+    created = createCommitter(committer, input, output, nullptr, system);
   }
   if (created.error != ERROR_SUCCESS)
     return "cannot start " + toUtf8(committer) + ": " + systemText(created.error);
@@ -182,10 +184,28 @@ std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE 
   }
   if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
     const DWORD error = GetLastError();
-    TerminateProcess(created.process.get(), kStartFailure);
+    TerminateProcess(created.process.get(), kLauncherStartFailure);
     return "cannot resume the committer: " + systemText(error);
   }
   return std::nullopt;
+}
+
+// Writes each message of the committer's pipe into the log until the committer has gone: nullopt
+// then, or the failure's text.
+std::optional<std::string> carryCommitterOutput(CommitterPipe& pipe, HANDLE committer,
+                                                RollingTaskLog& log) {
+  std::string message;
+  for (;;) {
+    switch (pipe.read(committer, message)) {
+      case PipeRead::Message:
+        log.write(message);
+        break;
+      case PipeRead::Ended:
+        return std::nullopt;
+      case PipeRead::Failed:
+        return "cannot read the committer's output: " + systemText(GetLastError());
+    }
+  }
 }
 
 }  // namespace
@@ -200,36 +220,51 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   const TaskArguments read =
       readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
   if (read.failure) {
-    return reporter.fail(kUsageFailure,
+    return reporter.fail(kLauncherUsageFailure,
                          read.failure->message + "\r\n" + taskUsage("scancommit-task"));
   }
   const TaskSettings& settings = read.settings;
 
   const std::optional<std::wstring> folder = ownProgramFolder();
   if (!folder)
-    return reporter.fail(kStartFailure,
+    return reporter.fail(kLauncherStartFailure,
                          "cannot find its own folder: " + systemText(GetLastError()));
   const std::wstring committer = *folder + L"\\" + std::wstring(kCommitterProgram);
 
-  // Inheritable because the committer gets it as its standard error; the handle list keeps it from
-  // every other child.
-  const TaskLog opened = openTaskLog(settings.logFile, true);
+  // Before the log is opened for rolling: the log is the first launcher's to roll.
+  const RepositoryLock lock = lockRepository(settings.repository);
+  if (lock.outcome == RepositoryLock::Outcome::Taken) {
+    // The files are the first launcher's to roll: this one adds its line to the current file.
+    RollingTaskLog asItStands;
+    if (asItStands.open(settings.logFile, TaskLogBounds{kNeverRolls, 1}).step ==
+        TaskLog::Step::Opened)
+      reporter.setLog(&asItStands);
+    return reporter.fail(kLauncherRepositoryTaken,
+                         "another launcher runs " + settings.repository +
+                             ": this one ends without starting a committer");
+  }
+
+  RollingTaskLog log;
+  const TaskLog opened = log.open(settings.logFile, settings.logBounds);
   if (opened.step == TaskLog::Step::CreateFolders) {
-    return reporter.fail(kStartFailure, "cannot create the folder of " + settings.logFile + ": " +
-                                            systemText(opened.error));
+    return reporter.fail(kLauncherStartFailure, "cannot create the folder of " + settings.logFile +
+                                                    ": " + systemText(opened.error));
   }
   if (opened.step == TaskLog::Step::Open) {
-    return reporter.fail(kStartFailure,
+    return reporter.fail(kLauncherStartFailure,
                          "cannot open " + settings.logFile + ": " + systemText(opened.error));
   }
-  const UniqueHandle& log = opened.file;
-  reporter.setLog(log.get());
+  reporter.setLog(&log);
+  if (lock.outcome == RepositoryLock::Outcome::Refused) {
+    reporter.warn("cannot take the lock of " + settings.repository + " (" + systemText(lock.error) +
+                  "): a second launcher for that repository would not be refused");
+  }
   const UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid())
-    return reporter.fail(kStartFailure, "cannot open NUL: " + systemText(GetLastError()));
+    return reporter.fail(kLauncherStartFailure, "cannot open NUL: " + systemText(GetLastError()));
 
   if (!passSettingsOn(settings)) {
-    return reporter.fail(kStartFailure,
+    return reporter.fail(kLauncherStartFailure,
                          "cannot set the environment: " + systemText(GetLastError()));
   }
 
@@ -244,22 +279,33 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
 
   const UniqueHandle job = createKillOnCloseJob();
   if (!job.valid()) {
-    return reporter.fail(kStartFailure,
+    return reporter.fail(kLauncherStartFailure,
                          "cannot create the job for the committer: " + systemText(GetLastError()));
+  }
+
+  CommitterPipe pipe;
+  if (!pipe.create()) {
+    return reporter.fail(kLauncherStartFailure,
+                         "cannot create the pipe for the committer: " + systemText(GetLastError()));
   }
 
   // The committer never writes to standard output; were it to, that would belong in the log too.
   CreatedCommitter created;
   if (const std::optional<std::string> failure = startCommitter(
-          committer, nullInput.get(), log.get(), job.get(), system, reporter, created))
-    return reporter.fail(kStartFailure, *failure);
+          committer, nullInput.get(), pipe.writer(), job.get(), system, reporter, created))
+    return reporter.fail(kLauncherStartFailure, *failure);
+  // The committer's copy is the only one left.
+  pipe.closeWriter();
 
   // The launcher lives as long as the committer; when the committer has ended, leaving here closes
   // the job, which ends any Git the committer left behind.
+  if (const std::optional<std::string> failure =
+          carryCommitterOutput(pipe, created.process.get(), log))
+    return reporter.fail(kLauncherStartFailure, *failure);
   DWORD exitCode = 0;
   if (WaitForSingleObject(created.process.get(), INFINITE) != WAIT_OBJECT_0 ||
       !GetExitCodeProcess(created.process.get(), &exitCode)) {
-    return reporter.fail(kStartFailure,
+    return reporter.fail(kLauncherStartFailure,
                          "cannot wait for the committer: " + systemText(GetLastError()));
   }
   return static_cast<int>(exitCode);

@@ -64,8 +64,13 @@ std::string setupUsage() {
   std::string usage;
   for (const SetupVerbForm& form : kSetupVerbForms) {
     usage += usage.empty() ? "usage: " : "       ";
-    usage += "scancommit-setup " + std::string(form.name) +
-             std::string(operandsText(form.operands)) + "\n";
+    usage +=
+        "scancommit-setup " + std::string(form.name) + std::string(operandsText(form.operands));
+    if (form.logBounds) {
+      usage += " [" + std::string(kLogMaxSizeOption) + " SIZE] [" +
+               std::string(kLogMaxFilesOption) + " COUNT]";
+    }
+    usage += "\n";
   }
   return usage;
 }
@@ -77,10 +82,20 @@ SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
     return command;
   }
   const std::string& name = arguments[0];
-  const std::vector<std::string> operands(arguments.begin() + 1, arguments.end());
+  const std::vector<std::string> given(arguments.begin() + 1, arguments.end());
   const std::vector<SetupVerbForm> forms = formsOf(name);
   for (const SetupVerbForm& form : forms) {
     SetupCommand read;
+    std::vector<std::string> operands = given;
+    if (form.logBounds) {
+      LogBoundsOptions options = takeLogBoundsOptions(given);
+      if (options.failure) {
+        command.failure = std::move(options.failure);
+        return command;
+      }
+      operands = std::move(options.rest);
+      read.logBounds = options.bounds;
+    }
     if (takes(form, operands, read)) {
       read.verb = form.verb;
       return read;

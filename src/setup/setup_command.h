@@ -3,7 +3,7 @@
 // The command line of scancommit-setup.exe, which sets a repository up as a Task Scheduler task of
 // the current user, read as text so that its rules are testable on any host:
 //
-//   scancommit-setup register REPOSITORY [INTERVAL]
+//   scancommit-setup register REPOSITORY [INTERVAL] [--log-max-size SIZE] [--log-max-files COUNT]
 //   scancommit-setup list
 //   scancommit-setup status REPOSITORY
 //   scancommit-setup remove REPOSITORY
@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "failure.h"
+#include "task_log_bounds.h"
 
 namespace scancommit {
 
@@ -40,12 +41,13 @@ struct SetupVerbForm {
   SetupVerb verb;
   std::string_view name;
   SetupOperands operands;
+  bool logBounds = false;  // takes --log-max-size and --log-max-files, anywhere after the verb
 };
 
 // Every form of the command line, in the order of the usage text: the one table that the parser,
 // the usage text and the refusals are made from.
 inline constexpr std::array kSetupVerbForms = {
-    SetupVerbForm{SetupVerb::Register, "register", SetupOperands::RepositoryAndInterval},
+    SetupVerbForm{SetupVerb::Register, "register", SetupOperands::RepositoryAndInterval, true},
     SetupVerbForm{SetupVerb::List, "list", SetupOperands::None},
     SetupVerbForm{SetupVerb::Status, "status", SetupOperands::Repository},
     SetupVerbForm{SetupVerb::Remove, "remove", SetupOperands::Repository},
@@ -58,6 +60,7 @@ struct SetupCommand {
   SetupVerb verb = SetupVerb::List;
   std::string repository;               // register, status and remove
   std::optional<std::string> interval;  // register; absent or empty: the committer's default
+  TaskLogBounds logBounds;              // register; the defaults where not given
   std::optional<Failure> failure;
 };
 
@@ -72,7 +75,8 @@ std::string setupUsage();
 
 // Reads the arguments after the program name. A verb whose forms all take "--all" alone refuses
 // anything else with "VERB takes --all alone"; another known verb refuses with "wrong number of
-// arguments for VERB".
+// arguments for VERB", and a form with the log's bounds the options' refusals
+// (takeLogBoundsOptions).
 SetupCommand readSetupCommand(const std::vector<std::string>& arguments);
 
 }  // namespace scancommit

@@ -159,7 +159,7 @@ bool hasControlCharacter(std::string_view text) {
 
 }  // namespace
 
-DefinitionText taskDefinitionXml(const TaskDefinition& definition) {
+DefinitionText taskDefinitionXml(const TaskDefinition& definition, const TaskLogBounds& logBounds) {
   DefinitionText result;
   const std::string interval = definition.interval.value_or("");
   for (const std::string* value :
@@ -173,6 +173,10 @@ DefinitionText taskDefinitionXml(const TaskDefinition& definition) {
   if (definition.interval) {
     arguments += ' ';
     arguments += quoteWindowsArgument(*definition.interval);
+  }
+  for (const std::string& option : logBoundsArguments(logBounds)) {
+    arguments += ' ';
+    arguments += quoteWindowsArgument(option);
   }
   const std::string user = escaped(definition.userId);
   const std::string restart = std::to_string(kTaskRestartCount);

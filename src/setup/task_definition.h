@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "failure.h"
+#include "task_log_bounds.h"
 
 namespace scancommit {
 
@@ -31,8 +32,10 @@ struct DefinitionText {
   std::optional<Failure> failure;
 };
 
-// The definition's XML. Refused: a value with a control character, which XML 1.0 cannot hold.
-DefinitionText taskDefinitionXml(const TaskDefinition& definition);
+// The definition's XML, with the launcher's options for `logBounds` where they are not the
+// defaults. Refused: a value with a control character, which XML 1.0 cannot hold.
+DefinitionText taskDefinitionXml(const TaskDefinition& definition,
+                                 const TaskLogBounds& logBounds = {});
 
 // What a task runs: the program and its command line after the program's name.
 struct TaskAction {

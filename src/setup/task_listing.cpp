@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "interval.h"
+#include "launcher_exit_codes.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "task_health.h"
@@ -47,6 +48,8 @@ std::string lastResultText(std::int32_t result) {
     default:
       break;
   }
+  if (code == static_cast<std::uint32_t>(kLauncherRepositoryTaken))
+    return std::to_string(code) + " (another launcher runs this repository)";
   // Exit codes of the launcher and the committer are small; anything else is an HRESULT or an
   // exception code, which are read in hexadecimal.
   if (code < 0x10000u)
@@ -102,6 +105,8 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
   text += "  last result:   " + lastResultText(task.lastResult) + "\n";
   if (logFile)
     text += "  log:           " + *logFile + "\n";
+  if (!read.failure)
+    text += "                 " + logBoundsText(read.settings.logBounds) + "\n";
   return TaskShown{text, health.verdict};
 }
 

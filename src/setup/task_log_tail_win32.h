@@ -9,9 +9,9 @@
 
 namespace scancommit::win32 {
 
-// The end of the log `logFile`: at most kHealthTailBytes of it, whatever the file's size, read
-// while the launcher goes on appending to it. A log that does not exist yet gives an empty text;
-// one that cannot be read gives why.
+// The end of the log `logFile`, after the end of the newest of its older files: at most
+// kHealthTailBytes of the two, whatever their sizes, read while the launcher goes on appending. A
+// log that does not exist yet gives an empty text; one that cannot be read gives why.
 TaskLogTail readTaskLogTail(const std::string& logFile);
 
 }  // namespace scancommit::win32

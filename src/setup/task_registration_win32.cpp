@@ -27,8 +27,10 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
         kSetupRefused,
         "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log"};
   }
-  const TaskArguments launch =
-      readTaskArguments({registration.repository, command.interval.value_or("")}, localAppData);
+  std::vector<std::string> arguments = {registration.repository, command.interval.value_or("")};
+  for (std::string& option : logBoundsArguments(command.logBounds))
+    arguments.push_back(std::move(option));
+  const TaskArguments launch = readTaskArguments(arguments, localAppData);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
   registration.launch = launch.settings;
@@ -94,9 +96,9 @@ StepFailure findCurrentUser(std::string& user) {
 }
 
 StepFailure buildDefinition(const SetupCommand& command, Registration& registration) {
-  const DefinitionText definition =
-      taskDefinitionXml({toUtf8(registration.launcher), registration.repository, command.interval,
-                         registration.user});
+  const DefinitionText definition = taskDefinitionXml(
+      {toUtf8(registration.launcher), registration.repository, command.interval, registration.user},
+      command.logBounds);
   if (definition.failure)
     return SetupFailure{kSetupRefused, definition.failure->message};
   registration.xml = definition.xml;

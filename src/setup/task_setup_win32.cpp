@@ -94,7 +94,8 @@ void printRegistered(const std::string& name, const SetupCommand& command,
   print("Registered the task " + taskPath(name) + "\n" +
         "  repository:  " + normaliseRoot(registration.repository, windowsPathRules()) + "\n" +
         "  interval:    " + intervalShown(command.interval) + "\n" +
-        "  log:         " + registration.launch.logFile + "\n" + "It runs at every log-on of " +
+        "  log:         " + registration.launch.logFile + "\n" + "               " +
+        logBoundsText(registration.launch.logBounds) + "\n" + "It runs at every log-on of " +
         registration.user + ".\n");
 }
 

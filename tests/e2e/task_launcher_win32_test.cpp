@@ -23,12 +23,14 @@
 #include <vector>
 
 #include "child_process.h"
+#include "console_log_reader.h"
 #include "e2e_fixture.h"
 #include "git_repository.h"
 #include "processes.h"
 #include "startup_report.h"
 #include "subprocess.h"
 #include "task_arguments.h"
+#include "task_log_bounds.h"
 #include "test_helpers_win32.h"
 #include "text_win32.h"
 #include "unique_handle_win32.h"
@@ -122,17 +124,52 @@ class TaskLauncher : public ::testing::Test {
 
   // The same with the arguments as written on a command line.
   void startLine(std::wstring line, DWORD flags = 0) {
+    ASSERT_NO_FATAL_FAILURE(startProcess(line, flags, launcherProcess_, launcherId_));
+  }
+
+  // Starts one more launcher with `arguments` beside the test's own, into `process`.
+  void startAnother(const std::vector<std::wstring>& arguments, UniqueHandle& process) {
+    std::vector<std::string> items = {toUtf8(launcher_)};
+    for (const std::wstring& argument : arguments)
+      items.push_back(toUtf8(argument));
+    DWORD id = 0;
+    ASSERT_NO_FATAL_FAILURE(startProcess(toWide(windowsCommandLine(items)), 0, process, id));
+  }
+
+  void startProcess(std::wstring line, DWORD flags, UniqueHandle& process, DWORD& id) {
     STARTUPINFOW startup{};
     startup.cb = sizeof startup;
     PROCESS_INFORMATION created{};
     ASSERT_TRUE(CreateProcessW(launcher_.c_str(), line.data(), nullptr, nullptr, FALSE,
                                CREATE_SUSPENDED | flags, nullptr, temp_.path().c_str(), &startup,
                                &created));
-    launcherProcess_ = UniqueHandle(created.hProcess);
+    process = UniqueHandle(created.hProcess);
     const UniqueHandle thread(created.hThread);
-    launcherId_ = created.dwProcessId;
-    ASSERT_TRUE(AssignProcessToJobObject(cleanupJob_.get(), launcherProcess_.get()));
+    id = created.dwProcessId;
+    ASSERT_TRUE(AssignProcessToJobObject(cleanupJob_.get(), process.get()));
     ASSERT_NE(ResumeThread(thread.get()), static_cast<DWORD>(-1));
+  }
+
+  // How many times the committer has run `git status`, as the fake client records it.
+  std::size_t statusRuns() const {
+    const std::string record = readShared(record_);
+    std::size_t runs = 0;
+    for (std::size_t at = record.find("arg=status"); at != std::string::npos;
+         at = record.find("arg=status", at + 1))
+      ++runs;
+    return runs;
+  }
+
+  // Waits, with the launcher running, until `holds` is true.
+  template <typename Condition>
+  void awaitWhileRunning(const char* what, Condition holds) {
+    const auto deadline = std::chrono::steady_clock::now() + scancommit::testing::defaultWait();
+    while (!holds()) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "hung: " << what;
+      ASSERT_FALSE(endsWithin(launcherProcess_.get(), 0))
+          << "the launcher ended with " << exitCodeOf(launcherProcess_.get());
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
   }
 
   // Waits until the committer runs `git status` (or, with `awaited`, until the record holds that
@@ -334,7 +371,12 @@ TEST_P(TaskLauncherWithoutJob, WarnsAndRunsTheCommitter) {
       "scancommit-task: warning: the system refused the committer a job "
       "of the launcher's own (" +
       systemText(ERROR_ACCESS_DENIED) + "); it runs without";
-  EXPECT_EQ(log.rfind(warning, 0), 0u) << log;
+  // An entry of the committer's form, the first of the log: a header, and LF alone at its end.
+  const scancommit::testing::ParsedLog parsed = scancommit::testing::parseLog(log);
+  EXPECT_EQ(parsed.beforeFirstEntry, "") << log;
+  ASSERT_FALSE(parsed.entries.empty()) << log;
+  EXPECT_EQ(parsed.entries[0].message.rfind(warning, 0), 0u) << log;
+  EXPECT_TRUE(parsed.entries[0].message.ends_with("running\n")) << log;
   EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
 }
 
@@ -396,6 +438,164 @@ TEST_F(TaskLauncher, CreatesTheMissingFoldersOfADevicePathLog) {
   ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
   const std::string log = readShared(logFile);
   EXPECT_NE(log.find(" Running at "), std::string::npos) << log;
+}
+
+// A small cap and no pause between the passes: the log rolls over many times. Each file keeps to
+// the cap (or holds one entry alone), every entry is whole, no more files are kept than the
+// setting allows, and where none has been dropped yet the files hold every pass, in order.
+struct RollCase {
+  std::string name;
+  std::wstring oldFiles;
+  bool allKept;  // the setting keeps every file of the run
+};
+
+void PrintTo(const RollCase& c, std::ostream* out) {
+  *out << c.name;
+}
+
+class TaskLauncherRolls : public TaskLauncher, public ::testing::WithParamInterface<RollCase> {};
+
+TEST_P(TaskLauncherRolls, KeepsTheLogWithinItsBoundsAndLosesNoEntry) {
+  constexpr std::uint64_t cap = 1024;
+  constexpr std::size_t passes = 80;  // some 6 KiB of log: six caps' worth
+  // Clean passes at once, until the test holds the next one in its `git status` (the script's
+  // files are in the repository, where the committer runs Git).
+  const std::wstring hold = repository_ + L"\\hold";
+  const std::wstring held = repository_ + L"\\held";
+  SetEnvironmentVariableW(L"FAKE_GIT_STATUS", L"?:hold|c:held|w:never");
+  const std::wstring logFile = widePath(temp_, L"logs\\notes.log");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"0s", logFile, L"--log-max-size", L"1KiB",
+                                 L"--log-max-files", GetParam().oldFiles}));
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning("passes", [&] { return statusRuns() >= passes; }));
+  writeFile(hold, "");
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning(
+      "a held pass", [&] { return GetFileAttributesW(held.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+
+  // The files, the oldest first, read once every pass that ran has reached the log: the held
+  // pass's announcement came before its `git status`.
+  const std::uint32_t oldFiles = static_cast<std::uint32_t>(std::stoul(GetParam().oldFiles));
+  std::vector<std::string> files;
+  std::string all;
+  const auto readFiles = [&] {
+    files.clear();
+    for (std::uint32_t age = oldFiles + 1; age-- > 0;) {
+      const std::wstring path = toWide(taskLogFile(toUtf8(logFile), age));
+      if (GetFileAttributesW(path.c_str()) != INVALID_FILE_ATTRIBUTES)
+        files.push_back(readShared(path));
+    }
+    all.clear();
+    for (const std::string& file : files)
+      all += file;
+  };
+  const std::size_t ran = statusRuns();
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning("the announcements in the log", [&] {
+    readFiles();
+    return !GetParam().allKept ||
+           scancommit::testing::countEntries(all, scancommit::testing::kPassAnnouncement) >= ran;
+  }));
+  EXPECT_EQ(GetFileAttributesW(toWide(taskLogFile(toUtf8(logFile), oldFiles + 1)).c_str()),
+            INVALID_FILE_ATTRIBUTES)
+      << "more older files than " << oldFiles;
+  ASSERT_EQ(files.size(), GetParam().allKept ? files.size() : oldFiles + 1);
+  if (GetParam().allKept) {
+    EXPECT_GE(files.size(), 4u) << "too few rolls to tell";
+  } else {
+    EXPECT_LT(scancommit::testing::countEntries(all, scancommit::testing::kPassAnnouncement), ran)
+        << "too few rolls to tell: no file was dropped";
+  }
+
+  std::string previousHeader;
+  for (std::size_t index = 0; index < files.size(); ++index) {
+    const scancommit::testing::ParsedLog parsed = scancommit::testing::parseLog(files[index]);
+    EXPECT_EQ(parsed.beforeFirstEntry, "") << "file " << index << " begins inside an entry";
+    ASSERT_FALSE(parsed.entries.empty()) << "file " << index;
+    EXPECT_TRUE(files[index].ends_with("\n")) << "file " << index << " ends inside an entry";
+    EXPECT_TRUE(files[index].size() <= cap || parsed.entries.size() == 1)
+        << "file " << index << ": " << files[index].size() << " bytes";
+    // In order: no file begins before the one before it ended (one day's run, in UTC).
+    for (const auto& entry : parsed.entries) {
+      EXPECT_LE(previousHeader, entry.header) << "file " << index;
+      previousHeader = entry.header;
+    }
+  }
+  if (GetParam().allKept) {
+    const std::size_t announced =
+        scancommit::testing::countEntries(all, scancommit::testing::kPassAnnouncement);
+    EXPECT_EQ(announced, ran);
+    // Each pass whole: its announcement, then "Nothing to commit" alone.
+    for (const auto& pass : scancommit::testing::splitPasses(all).passes)
+      EXPECT_EQ(pass.messages, std::vector<std::string>{"Nothing to commit\n"}) << pass.time;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, TaskLauncherRolls,
+                         ::testing::Values(RollCase{"EveryFileKept", L"20", true},
+                                           RollCase{"TwoOlderFiles", L"2", false}),
+                         [](const auto& info) { return info.param.name; });
+
+// A file that a reader holds open without letting it be renamed (as many editors do) keeps the
+// log from rolling: the log says so once, the entries go on into the current file, and the roll
+// comes at a later entry once the reader has let go.
+TEST_F(TaskLauncher, GoesOnWritingWhenTheLogCannotRoll) {
+  const std::wstring go = repository_ + L"\\go";
+  SetEnvironmentVariableW(L"FAKE_GIT_STATUS", L"w:go");
+  const std::wstring logFile = widePath(temp_, L"notes.log");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"0s", logFile, L"--log-max-size=1KiB"}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+  UniqueHandle reader(CreateFileW(logFile.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                  nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  ASSERT_TRUE(reader.valid());
+  writeFile(go, "");
+  const std::string warning = "scancommit-task: warning: cannot roll the log over (";
+  // Enough passes for three caps' worth, all in the one file.
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning("passes", [&] { return statusRuns() >= 40; }));
+  const std::string held = readShared(logFile);
+  EXPECT_GT(held.size(), 3 * 1024u);
+  EXPECT_EQ(scancommit::testing::countEntries(held, warning), 1u) << held;
+  EXPECT_EQ(GetFileAttributesW(toWide(taskLogFile(toUtf8(logFile), 1)).c_str()),
+            INVALID_FILE_ATTRIBUTES);
+
+  reader.reset();
+  const std::wstring older = toWide(taskLogFile(toUtf8(logFile), 1));
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning(
+      "a roll", [&] { return GetFileAttributesW(older.c_str()) != INVALID_FILE_ATTRIBUTES; }));
+  const std::string rolled = readShared(older);
+  EXPECT_EQ(rolled.rfind(held, 0), 0u) << "the held file lost entries";
+}
+
+// One committer for a repository: a second launcher for it, however its path is written, writes
+// why into the log and ends with its own exit code, while the first keeps committing.
+TEST_F(TaskLauncher, RefusesASecondLauncherForTheSameRepository) {
+  const std::wstring go = repository_ + L"\\go";
+  SetEnvironmentVariableW(L"FAKE_GIT_STATUS", L"w:go");
+  ASSERT_NO_FATAL_FAILURE(start({repository_, L"0s"}));
+  ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+
+  std::wstring upper = repository_;
+  CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  for (const std::wstring& spelling : {repository_, upper, repository_ + L"\\"}) {
+    UniqueHandle second;
+    ASSERT_NO_FATAL_FAILURE(startAnother({spelling, L"1s"}, second));
+    ASSERT_TRUE(endsWithin(second.get(), kEndTimeoutMs)) << toUtf8(spelling);
+    EXPECT_EQ(exitCodeOf(second.get()), 3u) << toUtf8(spelling);
+  }
+  EXPECT_EQ(childrenNamed(launcherId_, L"scancommit.exe").size(), 1u);
+
+  // The first goes on with its passes.
+  writeFile(go, "");
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning("passes", [&] { return statusRuns() >= 3; }));
+  const std::string log = readShared(defaultLog());
+  const std::string refusal = "scancommit-task: another launcher runs ";
+  EXPECT_EQ(scancommit::testing::countEntries(log, refusal), 3u) << log;
+  EXPECT_EQ(scancommit::testing::parseLog(log).beforeFirstEntry, "") << log;
+  EXPECT_EQ(log.find('\r'), std::string::npos) << log;
+
+  // Once the first has ended, a launcher for the repository runs again.
+  ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
+  ASSERT_NO_FATAL_FAILURE(start({upper, L"0s"}));
+  ASSERT_NO_FATAL_FAILURE(awaitWhileRunning("a new committer", [&] {
+    return childrenNamed(launcherId_, L"scancommit.exe").size() == 1;
+  }));
 }
 
 }  // namespace

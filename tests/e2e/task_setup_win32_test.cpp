@@ -296,7 +296,8 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
       << registered.output;
   for (const std::string& line :
        {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
-        std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
+        std::string("  interval:    5m\n"), "  log:         " + log + "\n",
+        std::string("               at most 10MiB a file, and 5 older files\n")}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
 
@@ -316,11 +317,17 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
         << *kept;
   }
 
-  // The same repository written another way is the same task, updated.
-  const FinishedChild again = setup({"register", path + "\\", "7m"});
+  // The same repository written another way is the same task, updated, here with bounds of its
+  // own for the log.
+  const FinishedChild again =
+      setup({"register", "--log-max-files", "2", path + "\\", "7m", "--log-max-size=64KiB"});
   ASSERT_EQ(again.status.code, 0) << again.error;
   EXPECT_NE(again.output.find("\\scancommit\\" + name + "\n"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("  interval:    7m\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  log:         " + log + "\n" +
+                              "               at most 64KiB a file, and 2 older files\n"),
+            std::string::npos)
+      << again.output;
 
   const FinishedChild removed = setup({"remove", path});
   ASSERT_EQ(removed.status.code, 0) << removed.error;
@@ -358,6 +365,9 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
                 "cannot create the folder of the log " + file + "\\scancommit\\",
                 file},
            Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
+           Case{{"register", repository, "--log-max-files", "0"},
+                "--log-max-files cannot be read: 0",
+                local},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
@@ -698,6 +708,54 @@ TEST(TaskLogTail, ReadsTheEndOfALogWhateverItsSize) {
   ASSERT_TRUE(unreadable.failure);
   EXPECT_EQ(unreadable.failure->rfind("cannot read the log " + folder + ": ", 0), 0u)
       << *unreadable.failure;
+}
+
+// A log rolled over a moment ago is read across its current file and the newest older one, the
+// older first, within the same bound: the current file alone would hide the run of failures, or
+// know nothing while the roll has not created it yet.
+TEST(TaskLogTail, ReadsAcrossTheNewestOlderFileOfARolledLog) {
+  const std::string failing =
+      "09:00:00.000200 Running at 2026-12-12T09:00:00+01:00\n"
+      "09:00:00.060000 Error executing doAddAll: exit status 128\n";
+  const std::string quiet =
+      "10:05:00.000200 Running at 2027-01-03T10:05:00+01:00\n"
+      "10:05:00.030000 Nothing to commit\n";
+  struct Case {
+    const char* name;
+    std::optional<std::string> current;  // absent: no such file
+    std::string older;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"both", quiet, failing, failing + quiet},
+      {"current empty", std::string(), failing, failing},
+      {"no current yet", std::nullopt, failing + quiet, failing + quiet},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TempDir temp;
+    const std::string log = toUtf8((temp.path() / "notes-1a2b3c4d.log").wstring());
+    if (c.current)
+      writeFile(temp.path() / "notes-1a2b3c4d.log", *c.current);
+    writeFile(temp.path() / "notes-1a2b3c4d.1.log", c.older);
+    const TaskLogTail tail = readTaskLogTail(log);
+    ASSERT_FALSE(tail.failure) << *tail.failure;
+    EXPECT_EQ(tail.start, LogStart::Included);
+    EXPECT_EQ(tail.text, c.expected);
+  }
+
+  // The older file's end fills what the current one leaves of the bound.
+  const TempDir temp;
+  std::string older;
+  while (older.size() < kHealthTailBytes)
+    older += failing;
+  writeFile(temp.path() / "notes.log", quiet);
+  writeFile(temp.path() / "notes.1.log", older);
+  const TaskLogTail tail = readTaskLogTail(toUtf8((temp.path() / "notes.log").wstring()));
+  ASSERT_FALSE(tail.failure) << *tail.failure;
+  EXPECT_EQ(tail.start, LogStart::Cut);
+  EXPECT_EQ(tail.text.size(), kHealthTailBytes);
+  EXPECT_EQ(tail.text, (older + quiet).substr(older.size() + quiet.size() - kHealthTailBytes));
 }
 
 // Status on a registered repository whose launcher runs, with the real Git: its passes fail while

@@ -119,6 +119,24 @@ TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
   EXPECT_EQ(read.settings.logFile, "D:\\logs\\notes.txt");
 }
 
+// The log's bounds stand anywhere among the arguments, and count as none of the three.
+TEST(TaskArguments, LogBoundsOptionsStandAnywhere) {
+  const TaskArguments read = readTaskArguments(
+      {"--log-max-files", "2", "C:\\notes", "", "--log-max-size=64KiB", "D:\\n.log"}, std::nullopt);
+  ASSERT_FALSE(read.failure) << read.failure->message;
+  EXPECT_EQ(read.settings.repository, "C:\\notes");
+  EXPECT_EQ(read.settings.interval, std::nullopt);
+  EXPECT_EQ(read.settings.logFile, "D:\\n.log");
+  EXPECT_EQ(read.settings.logBounds.maxSize, 64u * 1024);
+  EXPECT_EQ(read.settings.logBounds.oldFiles, 2u);
+  EXPECT_EQ(readTaskArguments({"C:\\notes"}, kLocalAppData).settings.logBounds.maxSize,
+            TaskLogBounds{}.maxSize);
+  const TaskArguments refused =
+      readTaskArguments({"C:\\notes", "--log-max-size", "1"}, kLocalAppData);
+  ASSERT_TRUE(refused.failure);
+  EXPECT_EQ(refused.failure->message.rfind("--log-max-size cannot be read: 1", 0), 0u);
+}
+
 TEST(TaskArguments, EmptyIntervalOrLogFileCountsAsLeftOut) {
   const TaskArguments read = readTaskArguments({"C:\\notes", "", ""}, kLocalAppData);
   ASSERT_FALSE(read.failure);

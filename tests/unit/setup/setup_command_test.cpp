@@ -80,10 +80,40 @@ INSTANTIATE_TEST_SUITE_P(
         refused({"remove", "a", "b"}, "wrong number of arguments for remove"),
         refused({"REGISTER", "x"}, "unknown command: REGISTER")));
 
+// The log's bounds, after register only, anywhere after the verb; refused as the launcher would.
+TEST(SetupCommandLogBounds, AreReadForRegisterAlone) {
+  const SetupCommand given = readSetupCommand(
+      {"register", "C:\\notes", "--log-max-size", "64KiB", "5m", "--log-max-files=2"});
+  ASSERT_FALSE(given.failure) << given.failure->message;
+  EXPECT_EQ(given.repository, "C:\\notes");
+  EXPECT_EQ(given.interval, "5m");
+  EXPECT_EQ(given.logBounds.maxSize, 64u * 1024);
+  EXPECT_EQ(given.logBounds.oldFiles, 2u);
+
+  const SetupCommand defaults = readSetupCommand({"register", "C:\\notes"});
+  EXPECT_EQ(defaults.logBounds.maxSize, TaskLogBounds{}.maxSize);
+  EXPECT_EQ(defaults.logBounds.oldFiles, TaskLogBounds{}.oldFiles);
+
+  const std::vector<std::pair<std::vector<std::string>, std::string>> refusals = {
+      {{"register", "C:\\notes", "--log-max-size"}, "--log-max-size needs a value"},
+      {{"register", "C:\\notes", "--log-max-files", "0"}, "--log-max-files cannot be read: 0"},
+      {{"register", "C:\\notes", "--log-max-files=1", "--log-max-files=1"},
+       "--log-max-files is given twice"},
+      {{"register", "--log-max-size", "1MiB"}, "wrong number of arguments for register"},
+      {{"remove", "C:\\notes", "--log-max-size", "1MiB"}, "wrong number of arguments for remove"},
+  };
+  for (const auto& [arguments, refusal] : refusals) {
+    const SetupCommand command = readSetupCommand(arguments);
+    ASSERT_TRUE(command.failure) << arguments.back();
+    EXPECT_EQ(command.failure->message.substr(0, refusal.size()), refusal);
+  }
+}
+
 // Written out here, so that a change of the table that changes what a person reads shows.
 TEST(SetupUsage, ListsEveryFormInOrder) {
   EXPECT_EQ(setupUsage(),
-            "usage: scancommit-setup register REPOSITORY [INTERVAL]\n"
+            "usage: scancommit-setup register REPOSITORY [INTERVAL] [--log-max-size SIZE] "
+            "[--log-max-files COUNT]\n"
             "       scancommit-setup list\n"
             "       scancommit-setup status REPOSITORY\n"
             "       scancommit-setup remove REPOSITORY\n"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -15,9 +16,11 @@ namespace {
 
 const std::string kLocalAppData = "C:\\Users\\alice\\AppData\\Local";
 
-std::string definitionOf(const std::string& repository, std::optional<std::string> interval) {
+std::string definitionOf(const std::string& repository, std::optional<std::string> interval,
+                         const TaskLogBounds& logBounds = {}) {
   return taskDefinitionXml(
-             {"C:\\scancommit\\scancommit-task.exe", repository, std::move(interval), "PC\\alice"})
+             {"C:\\scancommit\\scancommit-task.exe", repository, std::move(interval), "PC\\alice"},
+             logBounds)
       .xml;
 }
 
@@ -56,8 +59,9 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTaskAndItsHealth) {
   const std::vector<RegisteredTask> tasks = {
       {"\\scancommit\\" + taskLogName("C:\\My Notes\\"), definitionOf("C:\\My Notes\\", "5m"),
        TaskState::Running, 0x00041301},
-      {"\\scancommit\\" + taskLogName("D:\\"), definitionOf("D:\\", std::nullopt),
-       TaskState::Disabled, 1},
+      {"\\scancommit\\" + taskLogName("D:\\"),
+       definitionOf("D:\\", std::nullopt, TaskLogBounds{std::uint64_t{64} * 1024, 1}),
+       TaskState::Disabled, 3},
       {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
@@ -78,6 +82,7 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTaskAndItsHealth) {
                 "  log:           " +
                 logOf("C:\\My Notes\\") +
                 "\n"
+                "                 at most 10MiB a file, and 5 older files\n"
                 "\n"
                 "\\scancommit\\" +
                 taskLogName("D:\\") +
@@ -88,10 +93,11 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTaskAndItsHealth) {
                 "  health:        not committing: the committer does not run\n"
                 "                 last pass: 2027-01-03 10:05, nothing to commit\n"
                 "                 last commit: none in the log\n"
-                "  last result:   1\n"
+                "  last result:   3 (another launcher runs this repository)\n"
                 "  log:           " +
                 logOf("D:\\") +
                 "\n"
+                "                 at most 64KiB a file, and 1 older file\n"
                 "\n"
                 "\\scancommit\\other\n"
                 "  not runnable:  its definition runs no program\n"
