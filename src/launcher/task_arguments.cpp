@@ -51,14 +51,24 @@ std::optional<Failure> intervalFailure(std::string_view interval) {
   if (!part)
     return std::nullopt;
   return Failure{"INTERVAL cannot be read: " + std::string(interval) + "\r\nIts part \"" + *part +
-                 "\" is not a count and a unit (ms, s, m, h, d, M, y), as in 90s, 5m or 1h_30m. A "
-                 "repository with blanks goes in double quotes: \"C:\\My Notes\"."};
+                 "\" is not a count and a unit (ms, s, m, h, d, M, y), as in 90s, 5m or 1h_30m. " +
+                 std::string(kBlanksHint)};
 }
 
 }  // namespace
 
 std::string taskUsage(std::string_view program) {
   return "usage: " + std::string(program) + " REPOSITORY [INTERVAL [LOGFILE]]";
+}
+
+std::string taskHelp(std::string_view program) {
+  return taskUsage(program) +
+         "\nRuns scancommit.exe, the program beside it, on the Git working tree REPOSITORY every "
+         "INTERVAL (" +
+         std::string(kDefaultInterval) +
+         " when left out), as the task that scancommit-setup registers does, and appends what it "
+         "writes to LOGFILE (by default %LOCALAPPDATA%\\scancommit\\ and the task's name with "
+         ".log).\n--version prints the version.";
 }
 
 std::string taskLogName(std::string_view repository) {

@@ -17,6 +17,10 @@
 
 namespace scancommit {
 
+// How a repository with blanks is written, said where its path was split into several arguments.
+inline constexpr std::string_view kBlanksHint =
+    "A repository with blanks goes in double quotes: \"C:\\My Notes\".";
+
 struct TaskSettings {
   std::string repository;               // becomes ROOT, unchanged
   std::optional<std::string> interval;  // becomes SCAN_INTERVAL; absent: left as it is
@@ -30,6 +34,9 @@ struct TaskArguments {
 
 // The one-line usage text, naming the launcher as `program`.
 std::string taskUsage(std::string_view program);
+
+// The usage text and what the launcher does, for /? and its like (no line end at its end).
+std::string taskHelp(std::string_view program);
 
 // Reads the arguments after the program name. `localAppData` is the value of LOCALAPPDATA, needed
 // only when no LOGFILE is given: the log is then LOCALAPPDATA\scancommit\ and taskLogName's name

@@ -21,6 +21,7 @@
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "program_help.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "setup_output_win32.h"
@@ -304,9 +305,18 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
   // Neither it nor Task Scheduler's in-process part may hold the prompt with a system dialog.
   setUnattendedErrorMode();
   const SetupCommand command = readSetupCommand(arguments);
-  if (command.failure)
-    return fail(kSetupRefused, command.failure->message + "\n" + setupUsage());
+  if (command.failure) {
+    std::string usage = setupUsage();
+    usage.pop_back();  // fail() ends the text with a line end of its own
+    return fail(kSetupRefused, command.failure->message + "\n" + usage);
+  }
   switch (command.verb) {
+    case SetupVerb::Help:
+      print(setupUsage(command.helpVerb));
+      return kSetupDone;
+    case SetupVerb::Version:
+      print(versionLine("scancommit-setup"));
+      return kSetupDone;
     case SetupVerb::Register:
       return registerTask(command, system);
     case SetupVerb::List:
