@@ -40,6 +40,7 @@
 #include "paths_win32.h"
 #include "platform.h"
 #include "program_help.h"
+#include "repository_identity_win32.h"
 #include "standard_stream_win32.h"
 #include "task_arguments.h"
 #include "task_log_win32.h"
@@ -51,8 +52,8 @@ namespace scancommit::win32 {
 
 namespace {
 
-constexpr int kUsageFailure = 2;
-constexpr int kStartFailure = 1;
+constexpr int kUsageFailure = kTaskRefused;
+constexpr int kStartFailure = kTaskStartFailure;
 
 // Writes `text` to `handle`, if it is usable; a failed write is ignored, as there is nowhere left
 // to report it.
@@ -206,7 +207,7 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   }
   Reporter reporter;
   const TaskArguments read =
-      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
+      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"), taskNameOf);
   if (read.failure) {
     return reporter.fail(kUsageFailure,
                          read.failure->message + "\r\n" + taskUsage("scancommit-task"));

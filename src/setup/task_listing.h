@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "task_arguments.h"
+
 namespace scancommit {
 
 // Task Scheduler's TASK_STATE values.
@@ -22,17 +24,19 @@ struct RegisteredTask {
 
 // One block per task: its path, then the repository, the interval, the state, the last result and
 // the log, each on a line of its own, as the launcher reads its action's arguments with
-// `localAppData` (the same user's LOCALAPPDATA). A definition whose action the launcher would not
+// `localAppData` (the same user's LOCALAPPDATA) and names the log with `taskNameOf`. A definition whose action the launcher would not
 // run as it stands says so in place of the repository. "No tasks are registered." for none.
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
-                        const std::optional<std::string>& localAppData);
+                        const std::optional<std::string>& localAppData,
+                        const TaskNamer& taskNameOf);
 
 // A task's interval as the listing and the registration show it: as given, or the committer's
 // default, named as such, when none is.
 std::string intervalShown(const std::optional<std::string>& interval);
 
-// The last result as a person reads it: a name for Task Scheduler's own codes, an exit code in
-// decimal, any other HRESULT in hexadecimal.
+// The last result as a person reads it: in words, then the code itself in parentheses, an exit code
+// (below 0x10000) in decimal, an HRESULT or an exception code in hexadecimal. The launcher's own
+// codes, Task Scheduler's own and the system's commonest have words of their own.
 std::string lastResultText(std::int32_t result);
 
 }  // namespace scancommit

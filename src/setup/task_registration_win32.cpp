@@ -9,6 +9,7 @@
 
 #include "paths_win32.h"
 #include "platform.h"
+#include "repository_identity_win32.h"
 #include "task_definition.h"
 #include "task_launcher_win32.h"
 #include "task_log_win32.h"
@@ -28,7 +29,8 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
         "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log"};
   }
   const TaskArguments launch =
-      readTaskArguments({registration.repository, command.interval.value_or("")}, localAppData);
+      readTaskArguments({registration.repository, command.interval.value_or("")}, localAppData,
+                        taskNameOf);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
   registration.launch = launch.settings;
@@ -106,6 +108,9 @@ StepFailure buildDefinition(const SetupCommand& command, Registration& registrat
 }  // namespace
 
 StepFailure readRepositoryPath(const std::string& path, std::string& full) {
+  // First, so that a path that swallowed a quote is explained.
+  if (const std::optional<Failure> quote = argumentQuoteFailure({path}))
+    return SetupFailure{kSetupRefused, quote->message};
   const std::optional<std::wstring> resolved = fullPath(toWide(path));
   if (!resolved) {
     return SetupFailure{kSetupRefused,

@@ -22,6 +22,7 @@
 #include "paths_win32.h"
 #include "platform.h"
 #include "program_help.h"
+#include "repository_identity_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "setup_output_win32.h"
@@ -88,10 +89,31 @@ void endEarlierRuns(TaskSchedulerClient& scheduler, const std::string& name) {
   }
 }
 
+// The names that earlier versions gave the task of `repository` (a full path), other than `name`:
+// they named it after the path as typed, folding only the letters A to Z.
+std::vector<std::string> earlierTaskNames(const std::string& repository, const std::string& name) {
+  std::vector<std::string> names;
+  for (const std::string& path : {repository, repositoryIdentity(repository).path}) {
+    const std::string earlier = earlierTaskLogName(path);
+    const auto same = [&earlier](const std::string& other) {
+      return samePath(toWide(other), toWide(earlier));
+    };
+    if (!same(name) && std::none_of(names.begin(), names.end(), same))
+      names.push_back(earlier);
+  }
+  return names;
+}
+
+// Ends and deletes the tasks of `repository` that an earlier version registered under another
+// name than `name`, which would start a second launcher at every log-on; says so for each. How
+// many it removed; what it could not do, one text each, in `failures`.
+std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string& repository,
+                               const std::string& name, std::vector<std::string>& failures);
+
 void printRegistered(const std::string& name, const SetupCommand& command,
                      const Registration& registration) {
   print("Registered the task " + taskPath(name) + "\n" +
-        "  repository:  " + normaliseRoot(registration.repository, windowsPathRules()) + "\n" +
+        "  repository:  " + registration.repository + "\n" +
         "  interval:    " + intervalShown(command.interval) + "\n" +
         "  log:         " + registration.launch.logFile + "\n" + "It runs at every log-on of " +
         registration.user + ".\n");
@@ -110,7 +132,7 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupSystemFailure, "cannot open or create the Task Scheduler folder " +
                                          std::string(kTaskFolder) + ": " + hresultText(opened));
   }
-  const std::string name = taskLogName(registration.repository);
+  const std::string name = taskNameOf(registration.repository);
   endEarlierRuns(scheduler, name);
 
   ComPointer<IRegisteredTask> registered;
@@ -120,6 +142,10 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
                 "Task Scheduler refused the task " + taskPath(name) + ": " + hresultText(result));
   }
   printRegistered(name, command, registration);
+  std::vector<std::string> failures;
+  removeEarlierTasks(scheduler, registration.repository, name, failures);
+  for (const std::string& failure : failures)
+    warn(failure + "; remove it from Task Scheduler, or it starts a second launcher");
 
   if (const HRESULT result = runNow(registered.get()); FAILED(result)) {
     warn("cannot start the task now (" + hresultText(result) +
@@ -139,7 +165,7 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (const StepFailure failure = openScheduler(scheduler, system, false, opened))
     return fail(*failure);
   if (isNotFound(opened)) {
-    print(taskListing({}, std::nullopt));
+    print(taskListing({}, std::nullopt, taskNameOf));
     return kSetupDone;
   }
   if (FAILED(opened))
@@ -163,7 +189,7 @@ int listTasks(const SetupSystem& system) {
       return fail(kSetupSystemFailure, "cannot read a listed task");
     tasks.push_back(std::move(*read));
   }
-  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA")));
+  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA"), taskNameOf));
   return kSetupDone;
 }
 
@@ -178,11 +204,29 @@ std::optional<std::string> endAndDelete(TaskSchedulerClient& scheduler, IRegiste
   return std::nullopt;
 }
 
+std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string& repository,
+                               const std::string& name, std::vector<std::string>& failures) {
+  std::size_t removed = 0;
+  for (const std::string& earlier : earlierTaskNames(repository, name)) {
+    ComPointer<IRegisteredTask> task;
+    if (FAILED(scheduler.task(earlier, task)))
+      continue;
+    if (const std::optional<std::string> failure = endAndDelete(scheduler, task.get(), earlier)) {
+      failures.push_back(taskPath(earlier) + ": " + *failure);
+      continue;
+    }
+    print("Removed the task " + taskPath(earlier) +
+          ", which an earlier version registered for " + repository + "\n");
+    ++removed;
+  }
+  return removed;
+}
+
 int removeTask(const SetupCommand& command, const SetupSystem& system) {
   std::string repository;
   if (const StepFailure failure = readRepositoryPath(command.repository, repository))
     return fail(*failure);
-  const std::string name = taskLogName(repository);
+  const std::string name = taskNameOf(repository);
   TaskSchedulerClient scheduler;
   HRESULT result = S_OK;
   if (const StepFailure failure = openScheduler(scheduler, system, false, result))
@@ -191,6 +235,13 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   if (SUCCEEDED(result))
     result = scheduler.task(name, task);
   if (isNotFound(result)) {
+    // A task that an earlier version named otherwise is the repository's all the same.
+    std::vector<std::string> failures;
+    const std::size_t removed = removeEarlierTasks(scheduler, repository, name, failures);
+    for (const std::string& failure : failures)
+      fail(kSetupSystemFailure, failure);
+    if (removed > 0 || !failures.empty())
+      return failures.empty() ? kSetupDone : kSetupSystemFailure;
     return fail(kSetupSystemFailure,
                 "no task is registered for " + repository + " (" + taskPath(name) + ")");
   }
@@ -202,6 +253,10 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   if (const std::optional<std::string> failure = endAndDelete(scheduler, task.get(), name))
     return fail(kSetupSystemFailure, taskPath(name) + ": " + *failure);
   print("Removed the task " + taskPath(name) + " of " + repository + "\n");
+  std::vector<std::string> failures;
+  removeEarlierTasks(scheduler, repository, name, failures);
+  for (const std::string& failure : failures)
+    status = fail(kSetupSystemFailure, failure);
   return status;
 }
 

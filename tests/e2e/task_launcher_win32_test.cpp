@@ -28,6 +28,7 @@
 #include "processes.h"
 #include "startup_report.h"
 #include "subprocess.h"
+#include "repository_identity_win32.h"
 #include "task_arguments.h"
 #include "test_helpers_win32.h"
 #include "text_win32.h"
@@ -170,7 +171,7 @@ class TaskLauncher : public ::testing::Test {
   // The log the launcher picks when none is given.
   std::wstring defaultLog() const {
     return widePath(temp_,
-                    L"local\\scancommit\\" + toWide(taskLogName(toUtf8(repository_))) + L".log");
+                    L"local\\scancommit\\" + toWide(taskNameOf(toUtf8(repository_))) + L".log");
   }
 
   // The repository as the committer reports ROOT: with '/' for every separator.

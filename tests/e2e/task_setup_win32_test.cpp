@@ -36,6 +36,7 @@
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
+#include "repository_identity_win32.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "task_settings.h"
@@ -265,7 +266,7 @@ class TaskSetup : public ::testing::Test {
 
   // The task name of `repository`, removed after the test whatever happens.
   std::string taskNameOf(const std::string& repository) {
-    registered_.push_back(taskLogName(repository));
+    registered_.push_back(scancommit::win32::taskNameOf(repository));
     return registered_.back();
   }
 
@@ -291,7 +292,7 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
   EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
       << registered.output;
   for (const std::string& line :
-       {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
+       {"  repository:  " + path + "\n",
         std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
@@ -530,7 +531,7 @@ class TaskSetupEnding : public TaskSetup {
   std::string logOf(const GitRepository& repository) {
     return scancommit::testing::readFile(std::filesystem::path(widePath(
         temp_, L"local\\scancommit\\" +
-                   toWide(taskLogName(toUtf8(repository.directory().wstring()))) + L".log")));
+                   toWide(scancommit::win32::taskNameOf(toUtf8(repository.directory().wstring()))) + L".log")));
   }
 
   // Waits until the log of `repository`, whose launcher is `launcher`, holds `text`.
@@ -724,7 +725,7 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
                                          toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
                                          ", with their committers: 2\n"
                                    : "Ended the launchers of the task \\scancommit\\" +
-                                         taskLogName(command[1]) + ", with their committers: 1\n";
+                                         scancommit::win32::taskNameOf(command[1]) + ", with their committers: 1\n";
   EXPECT_NE(ended.output.find(done), std::string::npos) << said;
 
   expectEndedAfterTheCommit(launcher.get(), committer.get(), held);
