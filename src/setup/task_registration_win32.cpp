@@ -9,6 +9,7 @@
 
 #include "paths_win32.h"
 #include "platform.h"
+#include "registration_checks_win32.h"
 #include "repository_identity_win32.h"
 #include "task_definition.h"
 #include "task_launcher_win32.h"
@@ -126,6 +127,8 @@ StepFailure prepareRegistration(const SetupCommand& command, Registration& regis
   if (StepFailure failure = readLaunchSettings(command, registration))
     return failure;
   if (StepFailure failure = checkRepositoryFolder(registration.repository))
+    return failure;
+  if (StepFailure failure = checkWorkingTree(registration.repository))
     return failure;
   if (StepFailure failure = checkLog(registration.launch.logFile))
     return failure;

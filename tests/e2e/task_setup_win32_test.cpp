@@ -264,6 +264,14 @@ class TaskSetup : public ::testing::Test {
     return scancommit::testing::runCommand(setupOptions(arguments));
   }
 
+  // A Git working tree made for the test in the folder `name`, with a first commit: its path.
+  std::string workingTree(const std::wstring& name) {
+    const std::filesystem::path path(widePath(temp_, name));
+    GitRepository(path, scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path()))
+        .init();
+    return toUtf8(path.wstring());
+  }
+
   // The task name of `repository`, removed after the test whatever happens.
   std::string taskNameOf(const std::string& repository) {
     registered_.push_back(scancommit::win32::taskNameOf(repository));
@@ -281,9 +289,10 @@ class TaskSetup : public ::testing::Test {
 };
 
 TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
-  const std::wstring repository = widePath(temp_, L"my r\u00e9pertoire \u65e5\u672c");
-  ASSERT_TRUE(CreateDirectoryW(repository.c_str(), nullptr));
-  const std::string path = toUtf8(repository);
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string path = workingTree(L"my r\u00e9pertoire \u65e5\u672c");
   const std::string name = taskNameOf(path);
 
   const FinishedChild registered = setup({"register", path, "5m"});
@@ -332,14 +341,29 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
 
 // Refused with exit code 2 and the reason, and nothing registered.
 TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
-  const std::string repository = toUtf8(widePath(temp_, L"notes"));
-  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string repository = workingTree(L"notes");
+  const std::string below = repository + "\\docs";
+  ASSERT_TRUE(CreateDirectoryW(toWide(below).c_str(), nullptr));
+  const std::string plain = toUtf8(widePath(temp_, L"plain"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(plain).c_str(), nullptr));
+  // A folder whose path is too long for a working directory, made through a device path.
+  std::string tooLong = toUtf8(widePath(temp_, L"long"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(tooLong).c_str(), nullptr));
+  while (tooLong.size() < 280) {
+    tooLong += "\\" + std::string(40, 'x');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + toWide(tooLong)).c_str(), nullptr))
+        << systemText(GetLastError());
+  }
   const std::string file = toUtf8(widePath(temp_, L"notes.txt"));
   writeFile(std::filesystem::path(toWide(file)), "not a folder\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string reason;  // what the message begins with, after the program's name
     std::optional<std::string> localAppData;  // nullopt: unset
+    bool withoutGit = false;                  // PATH holds the system's folders alone
   };
   const std::string local = toUtf8(widePath(temp_, L"local"));
   for (const Case& c : {
@@ -355,6 +379,15 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
                 "cannot create the folder of the log " + file + "\\scancommit\\",
                 file},
            Case{{"register", repository, "5m", "extra"}, "wrong number of arguments", local},
+           // Not the top of its working tree: the top is named.
+           Case{{"register", below},
+                below + " is a folder below the top of its Git working tree, " + repository + ",",
+                local},
+           Case{{"register", plain}, plain + " is not a Git working tree", local},
+           Case{{"register", tooLong},
+                tooLong + " cannot be the committer's working directory: the path is too long",
+                local},
+           Case{{"register", repository}, "Git cannot be found on PATH", local, true},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
@@ -362,7 +395,13 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
       environment_.set("LOCALAPPDATA", *c.localAppData);
     else
       environment_.unset("LOCALAPPDATA");
+    const Environment kept = environment_;
+    if (c.withoutGit) {
+      environment_.set("PATH", "C:\\windows\\system32;C:\\windows");
+      environment_.unset("WINEPATH");
+    }
     const FinishedChild refused = setup(c.arguments);
+    environment_ = kept;
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
     EXPECT_EQ(refused.status.code, 2) << c.reason;
     EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
@@ -376,8 +415,10 @@ TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
   ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
   // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
   environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
-  const std::string repository = toUtf8(widePath(temp_, L"notes"));
-  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string repository = workingTree(L"notes");
   const std::string name = taskNameOf(repository);
   // Every form of the command line, from the set-up's own table.
   for (const SetupVerbForm& form : kSetupVerbForms) {
