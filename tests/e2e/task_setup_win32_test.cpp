@@ -33,6 +33,7 @@
 #include "environment.h"
 #include "git_repository.h"
 #include "processes.h"
+#include "program_help.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
@@ -408,6 +409,165 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
     EXPECT_EQ(refused.output, "");
     EXPECT_FALSE(folder_.definition(name)) << c.reason << ": registered all the same";
   }
+}
+
+// The task's name as the set-up printed it: "Registered the task \\scancommit\\NAME".
+std::string registeredName(const FinishedChild& registered) {
+  const std::string said = "Registered the task \\scancommit\\";
+  const std::size_t start = registered.output.find(said);
+  if (start == std::string::npos)
+    return "";
+  const std::size_t end = registered.output.find('\n', start);
+  return registered.output.substr(start + said.size(), end - start - said.size());
+}
+
+// Every spelling of one folder is one task: a device path of either kind, the short name, upper
+// case (for every letter, "CAF\u00c9" for "caf\u00e9"), a trailing backslash, and a relative path
+// from a working directory ("." and "..\\x"). The first is the plain path; each other registers
+// the same task again, and remove finds it by any spelling.
+TEST_F(TaskSetup, EverySpellingOfOneFolderIsOneTask) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string path = workingTree(L"caf\u00e9 long folder name");
+  const std::wstring wide = toWide(path);
+  std::wstring shortName(MAX_PATH, L'\0');
+  shortName.resize(GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH));
+  ASSERT_FALSE(shortName.empty()) << systemText(GetLastError());
+  const std::string name = taskNameOf(path);
+  struct Spelling {
+    std::string repository;
+    std::string workingDirectory;  // empty: the test's own
+  };
+  const std::string upper = toUtf8(invariantUpperCase(wide));
+  for (const Spelling& spelling : {
+           Spelling{path, ""},
+           Spelling{"\\\\?\\" + path, ""},
+           Spelling{"\\\\.\\" + path, ""},
+           Spelling{toUtf8(shortName), ""},
+           Spelling{upper, ""},
+           Spelling{path + "\\", ""},
+           Spelling{".", path},
+           Spelling{"..\\" + path.substr(path.rfind('\\') + 1), path},
+       }) {
+    scancommit::testing::LaunchOptions options =
+        setupOptions({"register", spelling.repository, "5m"});
+    options.workingDirectory = spelling.workingDirectory;
+    const FinishedChild registered = scancommit::testing::runCommand(options);
+    ASSERT_EQ(registered.status.code, 0) << spelling.repository << ": " << registered.error;
+    EXPECT_TRUE(samePath(toWide(registeredName(registered)), toWide(name)))
+        << spelling.repository << " made the task " << registeredName(registered) << ", not "
+        << name;
+    // Relative spellings are registered as the folder they name from the working directory.
+    EXPECT_NE(registered.output.find("  repository:  " + (spelling.workingDirectory.empty()
+                                                              ? std::string()
+                                                              : path)),
+              std::string::npos)
+        << registered.output;
+  }
+  EXPECT_TRUE(folder_.definition(name)) << "no task " << name;
+  const FinishedChild removed = setup({"remove", upper + "\\"});
+  EXPECT_EQ(removed.status.code, 0) << removed.error;
+  EXPECT_FALSE(folder_.definition(name)) << "still registered";
+}
+
+// Where a pass would keep failing for a reason the user can mend, register warns and registers.
+TEST_F(TaskSetup, WarnsOfWhatAPassWouldFailOnAndRegisters) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  struct Case {
+    std::wstring folder;
+    std::string file;      // made in the working tree, with `content`
+    std::string content;
+    std::string warning;   // what the warning holds
+  };
+  for (const Case& c : {
+           Case{L"locked", ".git\\index.lock", "", "index.lock is there"},
+           Case{L"sparse", ".git\\config", "[core]\n\tsparseCheckout = true\n",
+                "is a sparse checkout"},
+           Case{L"large files", ".gitattributes", "*.bin filter=lfs diff=lfs merge=lfs -text\n",
+                "git-lfs cannot be found"},
+       }) {
+    const std::string repository = workingTree(c.folder);
+    const std::filesystem::path file = std::filesystem::path(toWide(repository)) / c.file;
+    if (c.file.ends_with("config")) {
+      std::ofstream(file, std::ios::app | std::ios::binary) << c.content;
+    } else {
+      writeFile(file, c.content);
+    }
+    const std::string name = taskNameOf(repository);
+    const FinishedChild registered = setup({"register", repository, "5m"});
+    EXPECT_EQ(registered.status.code, 0) << registered.error;
+    EXPECT_NE(registered.error.find("scancommit-setup: warning: "), std::string::npos)
+        << registered.error;
+    EXPECT_NE(registered.error.find(c.warning), std::string::npos) << registered.error;
+    EXPECT_TRUE(folder_.definition(name)) << toUtf8(c.folder) << " not registered";
+  }
+}
+
+// Registering again keeps the task's log: what the launcher wrote before is still there.
+TEST_F(TaskSetup, RegisteringAgainKeepsTheLog) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string repository = workingTree(L"kept");
+  const std::string name = taskNameOf(repository);
+  ASSERT_EQ(setup({"register", repository, "5m"}).status.code, 0);
+  const std::filesystem::path log(widePath(temp_, L"local\\scancommit\\" + toWide(name) + L".log"));
+  writeFile(log, "an earlier run's entry\n");
+  const FinishedChild again = setup({"register", repository, "7m"});
+  ASSERT_EQ(again.status.code, 0) << again.error;
+  EXPECT_EQ(scancommit::testing::readFile(log), "an earlier run's entry\n");
+}
+
+// The help, where Windows users look for it, on standard output with exit 0; and the usage after
+// a refusal with no empty line after it.
+TEST_F(TaskSetup, HelpAndVersion) {
+  struct Case {
+    std::wstring program;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const std::string version = versionLine("scancommit-setup");
+  const std::string launcherHelp = taskHelp("scancommit-task") + "\n";
+  for (const Case& c : {
+           Case{setup_, {"/?"}, setupUsage()}, Case{setup_, {"-h"}, setupUsage()},
+           Case{setup_, {"--help"}, setupUsage()}, Case{setup_, {"help"}, setupUsage()},
+           Case{setup_, {"register", "/?", "1s"}, setupUsage("register")},
+           Case{setup_, {"remove", "/?"}, setupUsage("remove")},
+           Case{setup_, {"--version"}, version},
+           Case{launcher_, {"/?"}, launcherHelp}, Case{launcher_, {"-h"}, launcherHelp},
+           Case{launcher_, {"--help"}, launcherHelp}, Case{launcher_, {"help"}, launcherHelp},
+           Case{launcher_, {"--version"}, versionLine("scancommit-task")},
+       }) {
+    scancommit::testing::LaunchOptions options = setupOptions(c.arguments);
+    options.program = toUtf8(c.program);
+    options.arguments[0] = options.program;
+    const FinishedChild helped = scancommit::testing::runCommand(options);
+    EXPECT_EQ(helped.status.code, 0) << c.arguments[0] << helped.error;
+    EXPECT_EQ(helped.output, c.output) << c.arguments[0];
+    EXPECT_EQ(helped.error, "") << c.arguments[0];
+  }
+  // No task, no log: the launcher asked for help starts nothing.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(widePath(temp_, L"local"))));
+  const FinishedChild refused = setup({"frobnicate"});
+  EXPECT_EQ(refused.status.code, 2);
+  EXPECT_EQ(refused.error, "scancommit-setup: unknown command: frobnicate\n" + setupUsage());
+  // A repository after stop is refused, and so is remove C:\My Notes, saying why.
+  const FinishedChild stopped = setup({"stop", "C:\\notes"});
+  EXPECT_EQ(stopped.status.code, 2);
+  EXPECT_EQ(stopped.error.rfind("scancommit-setup: stop takes --all alone\n", 0), 0u)
+      << stopped.error;
+  const FinishedChild split = setup({"remove", "C:\\My", "Notes"});
+  EXPECT_EQ(split.status.code, 2);
+  EXPECT_NE(split.error.find("A repository with blanks goes in double quotes"), std::string::npos)
+      << split.error;
+  // remove "C:\Users\alice\notes\" swallowed its closing quote: explained as register does.
+  const FinishedChild quoted = setup({"remove", "C:\\notes\" 5m"});
+  EXPECT_EQ(quoted.status.code, 2);
+  EXPECT_EQ(quoted.error.rfind("scancommit-setup: REPOSITORY holds a double quote", 0), 0u)
+      << quoted.error;
 }
 
 // Where Task Scheduler cannot be reached, every command says so with exit code 1.
