@@ -50,7 +50,6 @@ std::uint32_t pathHash(std::string_view path) {
   return hash;
 }
 
-
 // The committer leaves out a part it cannot read and goes on with what is left, down to no pause at
 // all; "C:\My Notes" unquoted would give it the interval "Notes", and a log that grows without
 // bound.
@@ -111,7 +110,8 @@ std::string withoutDevicePrefix(std::string_view path) {
   std::string slashed(path);
   std::replace(slashed.begin(), slashed.end(), '/', '\\');
   for (const std::string_view share : {"\\\\?\\UNC\\", "\\\\.\\UNC\\"}) {
-    if (slashed.size() > share.size() && equalsIgnoringAsciiCase(slashed.substr(0, share.size()), share))
+    if (slashed.size() > share.size() &&
+        equalsIgnoringAsciiCase(slashed.substr(0, share.size()), share))
       return "\\\\" + std::string(path.substr(share.size()));
   }
   for (const std::string_view device : {"\\\\?\\", "\\\\.\\"}) {

@@ -57,10 +57,10 @@ std::string taskHelp(std::string_view program);
 
 // Reads the arguments after the program name. `localAppData` is the value of LOCALAPPDATA, needed
 // only when no LOGFILE is given: the log is then LOCALAPPDATA\scancommit\ and the name that
-// `taskNameOf` gives the repository, with ".log". Refused: an INTERVAL with a part that the interval language cannot read (an explicit
-// zero such as "0s" reads), and an argument that holds a double quote: no Windows path can hold
-// one, and the quote is what is left of a path written as "C:\My Notes\", whose last backslash
-// made the closing quote part of the argument.
+// `taskNameOf` gives the repository, with ".log". Refused: an INTERVAL with a part that the
+// interval language cannot read (an explicit zero such as "0s" reads), and an argument that holds a
+// double quote: no Windows path can hold one, and the quote is what is left of a path written as
+// "C:\My Notes\", whose last backslash made the closing quote part of the argument.
 TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
                                 const std::optional<std::string>& localAppData,
                                 const TaskNamer& taskNameOf);

@@ -50,9 +50,9 @@ StepFailure checkTop(const std::string& repository, const WorkingTreeTop& top) {
     case Answer::Refused:
       return refused("Git refuses to work in " + repository +
                      ", which another user owns; the setting " +
-                     std::string(kSafeDirectorySetting) +
-                     " allows it: git config --global --add " + std::string(kSafeDirectorySetting) +
-                     " \"" + windowsSpelling(repository) + "\"\r\n" + top.message);
+                     std::string(kSafeDirectorySetting) + " allows it: git config --global --add " +
+                     std::string(kSafeDirectorySetting) + " \"" + windowsSpelling(repository) +
+                     "\"\r\n" + top.message);
     case Answer::GitFailed:
       break;
   }
@@ -71,8 +71,7 @@ void warnOfMendableFailures(const std::string& repository, GitClient& git,
   SystemFileSystem files;
   const PathRules rules = platform::pathRules();
   const std::string root = normaliseRoot(repository, rules);
-  if (const std::optional<GitDirectories> directories =
-          locateGitDirectories(root, files, rules)) {
+  if (const std::optional<GitDirectories> directories = locateGitDirectories(root, files, rules)) {
     for (const std::string& lock : takeLockSnapshot(*directories, files).present) {
       warn(windowsSpelling(lock) +
            " is there: while it is, every Git that changes the repository fails. If no Git runs "
@@ -104,9 +103,9 @@ StepFailure checkWorkingTree(const std::string& repository) {
   SystemGitClient git;
   const LookupResult located = git.locate();
   if (located.failure) {
-    return refused("Git cannot be found on PATH, where the task looks for it: " +
-                   located.failure->message +
-                   "\r\nInstall Git for Windows with its cmd folder on PATH.");
+    return refused(
+        "Git cannot be found on PATH, where the task looks for it: " + located.failure->message +
+        "\r\nInstall Git for Windows with its cmd folder on PATH.");
   }
   if (StepFailure failure = checkTop(repository, askWorkingTreeTop(git, repository)))
     return failure;

@@ -100,9 +100,9 @@ std::string taskListing(const std::vector<RegisteredTask>& tasks,
     listing += task.path + "\n";
     const std::optional<TaskAction> action = taskAction(task.xml);
     const TaskArguments read =
-        action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData,
-                                   taskNameOf)
-               : TaskArguments{{}, Failure{"its definition runs no program"}};
+        action
+            ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData, taskNameOf)
+            : TaskArguments{{}, Failure{"its definition runs no program"}};
     if (read.failure) {
       listing += "  not runnable:  " + read.failure->message + "\n";
     } else {

@@ -24,8 +24,9 @@ struct RegisteredTask {
 
 // One block per task: its path, then the repository, the interval, the state, the last result and
 // the log, each on a line of its own, as the launcher reads its action's arguments with
-// `localAppData` (the same user's LOCALAPPDATA) and names the log with `taskNameOf`. A definition whose action the launcher would not
-// run as it stands says so in place of the repository. "No tasks are registered." for none.
+// `localAppData` (the same user's LOCALAPPDATA) and names the log with `taskNameOf`. A definition
+// whose action the launcher would not run as it stands says so in place of the repository. "No
+// tasks are registered." for none.
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
                         const std::optional<std::string>& localAppData,
                         const TaskNamer& taskNameOf);

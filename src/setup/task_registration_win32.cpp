@@ -29,9 +29,8 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
         kSetupRefused,
         "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log"};
   }
-  const TaskArguments launch =
-      readTaskArguments({registration.repository, command.interval.value_or("")}, localAppData,
-                        taskNameOf);
+  const TaskArguments launch = readTaskArguments(
+      {registration.repository, command.interval.value_or("")}, localAppData, taskNameOf);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
   registration.launch = launch.settings;

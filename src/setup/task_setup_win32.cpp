@@ -112,11 +112,10 @@ std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string
 
 void printRegistered(const std::string& name, const SetupCommand& command,
                      const Registration& registration) {
-  print("Registered the task " + taskPath(name) + "\n" +
-        "  repository:  " + registration.repository + "\n" +
-        "  interval:    " + intervalShown(command.interval) + "\n" +
-        "  log:         " + registration.launch.logFile + "\n" + "It runs at every log-on of " +
-        registration.user + ".\n");
+  print("Registered the task " + taskPath(name) + "\n" + "  repository:  " +
+        registration.repository + "\n" + "  interval:    " + intervalShown(command.interval) +
+        "\n" + "  log:         " + registration.launch.logFile + "\n" +
+        "It runs at every log-on of " + registration.user + ".\n");
 }
 
 int registerTask(const SetupCommand& command, const SetupSystem& system) {
@@ -215,8 +214,8 @@ std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string
       failures.push_back(taskPath(earlier) + ": " + *failure);
       continue;
     }
-    print("Removed the task " + taskPath(earlier) +
-          ", which an earlier version registered for " + repository + "\n");
+    print("Removed the task " + taskPath(earlier) + ", which an earlier version registered for " +
+          repository + "\n");
     ++removed;
   }
   return removed;

@@ -34,10 +34,10 @@
 #include "git_repository.h"
 #include "processes.h"
 #include "program_help.h"
+#include "repository_identity_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
-#include "repository_identity_win32.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "task_settings.h"
@@ -302,8 +302,8 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
   EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
       << registered.output;
   for (const std::string& line :
-       {"  repository:  " + path + "\n",
-        std::string("  interval:    5m\n"), "  log:         " + log + "\n"}) {
+       {"  repository:  " + path + "\n", std::string("  interval:    5m\n"),
+        "  log:         " + log + "\n"}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
 
@@ -459,9 +459,8 @@ TEST_F(TaskSetup, EverySpellingOfOneFolderIsOneTask) {
         << spelling.repository << " made the task " << registeredName(registered) << ", not "
         << name;
     // Relative spellings are registered as the folder they name from the working directory.
-    EXPECT_NE(registered.output.find("  repository:  " + (spelling.workingDirectory.empty()
-                                                              ? std::string()
-                                                              : path)),
+    EXPECT_NE(registered.output.find("  repository:  " +
+                                     (spelling.workingDirectory.empty() ? std::string() : path)),
               std::string::npos)
         << registered.output;
   }
@@ -478,9 +477,9 @@ TEST_F(TaskSetup, WarnsOfWhatAPassWouldFailOnAndRegisters) {
     return;
   struct Case {
     std::wstring folder;
-    std::string file;      // made in the working tree, with `content`
+    std::string file;  // made in the working tree, with `content`
     std::string content;
-    std::string warning;   // what the warning holds
+    std::string warning;  // what the warning holds
   };
   for (const Case& c : {
            Case{L"locked", ".git\\index.lock", "", "index.lock is there"},
@@ -532,13 +531,17 @@ TEST_F(TaskSetup, HelpAndVersion) {
   const std::string version = versionLine("scancommit-setup");
   const std::string launcherHelp = taskHelp("scancommit-task") + "\n";
   for (const Case& c : {
-           Case{setup_, {"/?"}, setupUsage()}, Case{setup_, {"-h"}, setupUsage()},
-           Case{setup_, {"--help"}, setupUsage()}, Case{setup_, {"help"}, setupUsage()},
+           Case{setup_, {"/?"}, setupUsage()},
+           Case{setup_, {"-h"}, setupUsage()},
+           Case{setup_, {"--help"}, setupUsage()},
+           Case{setup_, {"help"}, setupUsage()},
            Case{setup_, {"register", "/?", "1s"}, setupUsage("register")},
            Case{setup_, {"remove", "/?"}, setupUsage("remove")},
            Case{setup_, {"--version"}, version},
-           Case{launcher_, {"/?"}, launcherHelp}, Case{launcher_, {"-h"}, launcherHelp},
-           Case{launcher_, {"--help"}, launcherHelp}, Case{launcher_, {"help"}, launcherHelp},
+           Case{launcher_, {"/?"}, launcherHelp},
+           Case{launcher_, {"-h"}, launcherHelp},
+           Case{launcher_, {"--help"}, launcherHelp},
+           Case{launcher_, {"help"}, launcherHelp},
            Case{launcher_, {"--version"}, versionLine("scancommit-task")},
        }) {
     scancommit::testing::LaunchOptions options = setupOptions(c.arguments);
@@ -732,7 +735,8 @@ class TaskSetupEnding : public TaskSetup {
   std::string logOf(const GitRepository& repository) {
     return scancommit::testing::readFile(std::filesystem::path(widePath(
         temp_, L"local\\scancommit\\" +
-                   toWide(scancommit::win32::taskNameOf(toUtf8(repository.directory().wstring()))) + L".log")));
+                   toWide(scancommit::win32::taskNameOf(toUtf8(repository.directory().wstring()))) +
+                   L".log")));
   }
 
   // Waits until the log of `repository`, whose launcher is `launcher`, holds `text`.
@@ -922,11 +926,12 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
   const std::string said = ended.output + ended.error;
   EXPECT_TRUE(waited) << "it did not wait for the Git: " << said;
   EXPECT_EQ(ended.status.code, 0) << said;
-  const std::string done = stopAll ? "Ended the launchers that ran from " +
-                                         toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
-                                         ", with their committers: 2\n"
-                                   : "Ended the launchers of the task \\scancommit\\" +
-                                         scancommit::win32::taskNameOf(command[1]) + ", with their committers: 1\n";
+  const std::string done =
+      stopAll
+          ? "Ended the launchers that ran from " +
+                toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) + ", with their committers: 2\n"
+          : "Ended the launchers of the task \\scancommit\\" +
+                scancommit::win32::taskNameOf(command[1]) + ", with their committers: 1\n";
   EXPECT_NE(ended.output.find(done), std::string::npos) << said;
 
   expectEndedAfterTheCommit(launcher.get(), committer.get(), held);

@@ -11,9 +11,18 @@ namespace {
 TEST(ProgramHelp, AsksForHelpAlone) {
   for (const char* flag : {"/?", "-h", "--help", "help"})
     EXPECT_TRUE(asksForHelp({flag})) << flag;
-  for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-           {}, {""}, {"/?", "x"}, {"x", "/?"}, {"HELP"}, {"/h"}, {"-?"}, {"--HELP"}, {"-help"},
-           {"C:\\help"}, {"--version"}}) {
+  for (const std::vector<std::string>& arguments :
+       std::vector<std::vector<std::string>>{{},
+                                             {""},
+                                             {"/?", "x"},
+                                             {"x", "/?"},
+                                             {"HELP"},
+                                             {"/h"},
+                                             {"-?"},
+                                             {"--HELP"},
+                                             {"-help"},
+                                             {"C:\\help"},
+                                             {"--version"}}) {
     EXPECT_FALSE(asksForHelp(arguments)) << (arguments.empty() ? "" : arguments[0]);
   }
   // "help" is no flag: after a verb it may name a folder.

@@ -121,7 +121,8 @@ TEST(TaskLogName, EarlierNamesOfPlainPathsStay) {
   }
   EXPECT_EQ(earlierTaskLogName("C:\\Users\\alice\\notes"), "notes-87893d3e");
   // What is no longer the same: a folded non-ASCII letter, a name beyond 64 characters.
-  EXPECT_NE(taskLogName({"C:\\caf\xC3\xA9", "C:\\CAF\xC3\x89"}), earlierTaskLogName("C:\\caf\xC3\xA9"));
+  EXPECT_NE(taskLogName({"C:\\caf\xC3\xA9", "C:\\CAF\xC3\x89"}),
+            earlierTaskLogName("C:\\caf\xC3\xA9"));
   const std::string longName = "C:\\" + std::string(65, 'n');
   EXPECT_NE(taskLogName(asTyped(longName)), earlierTaskLogName(longName));
   EXPECT_EQ(earlierTaskLogName(longName).substr(0, 66), std::string(65, 'n') + "-");
@@ -186,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::optional<std::string> kLocalAppData = "C:\\Users\\alice\\AppData\\Local";
 
 TEST(TaskArguments, RepositoryAloneLogsBelowLocalAppData) {
-  const TaskArguments read = readTaskArguments({"C:\\Users\\alice\\notes"}, kLocalAppData, namedAsTyped);
+  const TaskArguments read =
+      readTaskArguments({"C:\\Users\\alice\\notes"}, kLocalAppData, namedAsTyped);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.repository, "C:\\Users\\alice\\notes");
   EXPECT_EQ(read.settings.interval, std::nullopt);
@@ -195,8 +197,8 @@ TEST(TaskArguments, RepositoryAloneLogsBelowLocalAppData) {
 }
 
 TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
-  const TaskArguments read =
-      readTaskArguments({" C:\\notes ", "1h_30m", "D:\\logs\\notes.txt"}, std::nullopt, namedAsTyped);
+  const TaskArguments read = readTaskArguments({" C:\\notes ", "1h_30m", "D:\\logs\\notes.txt"},
+                                               std::nullopt, namedAsTyped);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.repository, " C:\\notes ");
   EXPECT_EQ(read.settings.interval, "1h_30m");
@@ -249,7 +251,8 @@ TEST(TaskArguments, RefusesAnIntervalWithAPartItCannotRead) {
         Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"0s", std::nullopt},
         Case{"0ms_0s", std::nullopt}, Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
         Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt}, Case{"99999999s", std::nullopt}}) {
-    const TaskArguments read = readTaskArguments({"C:\\My", c.interval}, kLocalAppData, namedAsTyped);
+    const TaskArguments read =
+        readTaskArguments({"C:\\My", c.interval}, kLocalAppData, namedAsTyped);
     if (!c.part) {
       EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
       EXPECT_EQ(read.settings.interval, c.interval);

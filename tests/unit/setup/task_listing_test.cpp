@@ -29,45 +29,46 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
   const std::vector<RegisteredTask> tasks = {
       {"\\scancommit\\" + nameOf("C:\\My Notes\\"), definitionOf("C:\\My Notes\\", "5m"),
        TaskState::Running, 0x00041301},
-      {"\\scancommit\\" + nameOf("D:\\"), definitionOf("D:\\", std::nullopt),
-       TaskState::Disabled, 1},
+      {"\\scancommit\\" + nameOf("D:\\"), definitionOf("D:\\", std::nullopt), TaskState::Disabled,
+       1},
       {"\\scancommit\\other", "<Task><Actions><Exec/></Actions></Task>", TaskState::Ready,
        static_cast<std::int32_t>(0x80070002u)},
   };
-  EXPECT_EQ(taskListing(tasks, kLocalAppData, nameOf),
-            "\\scancommit\\" + nameOf("C:\\My Notes\\") +
-                "\n"
-                "  repository:    C:\\My Notes\\\n"
-                "  interval:      5m\n"
-                "  state:         running\n"
-                "  last result:   running (0x00041301)\n"
-                "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
-                nameOf("C:\\My Notes\\") +
-                ".log\n"
-                "\n"
-                "\\scancommit\\" +
-                nameOf("D:\\") +
-                "\n"
-                "  repository:    D:\\\n"
-                "  interval:      1m (the committer's default)\n"
-                "  state:         disabled\n"
-                "  last result:   the launcher could not start the committer; its log says why (1)\n"
-                "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
-                nameOf("D:\\") +
-                ".log\n"
-                "\n"
-                "\\scancommit\\other\n"
-                "  not runnable:  its definition runs no program\n"
-                "  state:         ready\n"
-                "  last result:   the launcher cannot be found: the program was moved or removed "
-                "(0x80070002)\n");
+  EXPECT_EQ(
+      taskListing(tasks, kLocalAppData, nameOf),
+      "\\scancommit\\" + nameOf("C:\\My Notes\\") +
+          "\n"
+          "  repository:    C:\\My Notes\\\n"
+          "  interval:      5m\n"
+          "  state:         running\n"
+          "  last result:   running (0x00041301)\n"
+          "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
+          nameOf("C:\\My Notes\\") +
+          ".log\n"
+          "\n"
+          "\\scancommit\\" +
+          nameOf("D:\\") +
+          "\n"
+          "  repository:    D:\\\n"
+          "  interval:      1m (the committer's default)\n"
+          "  state:         disabled\n"
+          "  last result:   the launcher could not start the committer; its log says why (1)\n"
+          "  log:           C:\\Users\\alice\\AppData\\Local\\scancommit\\" +
+          nameOf("D:\\") +
+          ".log\n"
+          "\n"
+          "\\scancommit\\other\n"
+          "  not runnable:  its definition runs no program\n"
+          "  state:         ready\n"
+          "  last result:   the launcher cannot be found: the program was moved or removed "
+          "(0x80070002)\n");
 }
 
 // A task edited by hand into something the launcher refuses shows the launcher's reason.
 TEST(TaskListing, ShowsWhyTheLauncherWouldRefuseATask) {
-  const std::string listing = taskListing(
-      {{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::Ready, 2}}, kLocalAppData,
-      nameOf);
+  const std::string listing =
+      taskListing({{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::Ready, 2}},
+                  kLocalAppData, nameOf);
   EXPECT_NE(listing.find("  not runnable:  INTERVAL cannot be read: Notes"), std::string::npos)
       << listing;
 }
@@ -117,11 +118,12 @@ TEST(TaskListing, QueuedEndedAndWithoutInterval) {
   };
   const std::string listing = taskListing(tasks, kLocalAppData, nameOf);
   for (const std::string& block : {
-           std::string("\\scancommit\\a\n"
-                       "  repository:    C:\\a\n"
-                       "  interval:      1m (the committer's default)\n"
-                       "  state:         queued\n"
-                       "  last result:   queued: Task Scheduler has asked it to run (0x00041325)\n"),
+           std::string(
+               "\\scancommit\\a\n"
+               "  repository:    C:\\a\n"
+               "  interval:      1m (the committer's default)\n"
+               "  state:         queued\n"
+               "  last result:   queued: Task Scheduler has asked it to run (0x00041325)\n"),
            std::string("\\scancommit\\b\n"
                        "  repository:    C:\\b\n"
                        "  interval:      1h\n"
