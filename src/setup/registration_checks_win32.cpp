@@ -12,6 +12,7 @@
 #include "git_locks.h"
 #include "platform.h"
 #include "settings.h"
+#include "task_environment_win32.h"
 #include "setup_command.h"
 #include "text.h"
 #include "text_win32.h"
@@ -20,6 +21,36 @@
 namespace scancommit::win32 {
 
 namespace {
+
+// Git as the task's committer will find it: on the Path that the task will have.
+class TaskGitClient final : public GitClient {
+ public:
+  LookupResult locate() override {
+    return lookPath("git", taskLookupRules(), platform::probeExecutable);
+  }
+  platform::ChildRun run(const std::string& file, const std::vector<std::string>& arguments,
+                         const std::string& workingDirectory) override {
+    return system_.run(file, arguments, workingDirectory);
+  }
+
+ private:
+  SystemGitClient system_;
+};
+
+// Why Git cannot be found where the task will look for it, and what to do.
+std::string gitMissing(const Failure& failure) {
+  std::string message = "Git cannot be found on the Path that the task will have (the system's "
+                        "and your own Path, as a log-on sets them): " +
+                        failure.message;
+  SystemGitClient own;
+  const LookupResult here = own.locate();
+  if (!here.failure) {
+    return message + "\r\nThis prompt finds " + here.path +
+           ", on a PATH of its own: put that folder on your own Path (\"Edit environment "
+           "variables for your account\"), then register again.";
+  }
+  return message + "\r\nInstall Git for Windows with its cmd folder on the Path.";
+}
 
 // The largest .gitattributes that is read for the filters it names.
 constexpr std::size_t kLargestAttributesFile = std::size_t{1024} * 1024;
@@ -88,10 +119,11 @@ void warnOfMendableFailures(const std::string& repository, GitClient& git,
          "sparse-checkout disable.");
   }
   if (usesLargeFileStorage(root, files) &&
-      lookPath("git-lfs", platform::executableLookupRules(), platform::probeExecutable).failure) {
+      lookPath("git-lfs", taskLookupRules(), platform::probeExecutable).failure) {
     warn(repository +
          "\\.gitattributes hands files to Git LFS (filter=lfs), and git-lfs cannot be found on "
-         "PATH: every pass that adds such a file fails. Install Git LFS.");
+         "the Path that the task will have: every pass that adds such a file fails. Install Git "
+         "LFS.");
   }
 }
 
@@ -100,13 +132,10 @@ void warnOfMendableFailures(const std::string& repository, GitClient& git,
 StepFailure checkWorkingTree(const std::string& repository) {
   if (const std::optional<std::string> tooLong = workingDirectoryTooLong(toWide(repository)))
     return refused(repository + " cannot be the committer's working directory: " + *tooLong);
-  SystemGitClient git;
+  TaskGitClient git;
   const LookupResult located = git.locate();
-  if (located.failure) {
-    return refused(
-        "Git cannot be found on PATH, where the task looks for it: " + located.failure->message +
-        "\r\nInstall Git for Windows with its cmd folder on PATH.");
-  }
+  if (located.failure)
+    return refused(gitMissing(*located.failure));
   if (StepFailure failure = checkTop(repository, askWorkingTreeTop(git, repository)))
     return failure;
   warnOfMendableFailures(repository, git, located.path);

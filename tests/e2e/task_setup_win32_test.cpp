@@ -32,12 +32,15 @@
 #include "e2e_fixture.h"
 #include "environment.h"
 #include "git_repository.h"
+#include "platform.h"
 #include "processes.h"
 #include "program_help.h"
 #include "repository_identity_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
+#include "subprocess.h"
+#include "task_environment_win32.h"
 #include "task_arguments.h"
 #include "task_definition.h"
 #include "task_settings.h"
@@ -177,6 +180,69 @@ class TaskFolder {
   ComPointer<ITaskService> service_;
 };
 
+// The user's own Path in the registry, which a log-on puts after the system's into the Path of the
+// user's tasks, holding the folder of the real Git for as long as it is applied, where a task would
+// find no Git otherwise (as under Wine, whose Git is on WINEPATH alone); the value as it was found
+// (or none) is put back when it goes.
+class TaskPathWithGit {
+ public:
+  TaskPathWithGit() {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      &key_) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, L"Path", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+      found_.resize(size);
+      found_.resize(RegQueryValueExW(key_, L"Path", nullptr, &type_, found_.data(), &size) ==
+                            ERROR_SUCCESS
+                        ? size
+                        : 0);
+      existed_ = true;
+    }
+    const std::filesystem::path git = scancommit::testing::findRealGit();
+    if (!git.empty() && lookPath("git", taskLookupRules(), platform::probeExecutable).failure)
+      folder_ = git.parent_path().wstring();
+  }
+  TaskPathWithGit(const TaskPathWithGit&) = delete;
+  TaskPathWithGit& operator=(const TaskPathWithGit&) = delete;
+  ~TaskPathWithGit() {
+    restore();
+    if (key_ != nullptr)
+      RegCloseKey(key_);
+  }
+
+  // Whether a task finds Git only through this value: then it can be made to find none.
+  bool needed() const { return !folder_.empty(); }
+
+  void apply() {
+    if (key_ == nullptr || folder_.empty())
+      return;
+    const std::wstring value = folder_ + L";";
+    EXPECT_EQ(RegSetValueExW(key_, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+
+  void restore() {
+    if (key_ == nullptr || folder_.empty())
+      return;
+    if (existed_) {
+      RegSetValueExW(key_, L"Path", 0, type_, found_.data(), static_cast<DWORD>(found_.size()));
+    } else {
+      RegDeleteValueW(key_, L"Path");
+    }
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  bool existed_ = false;
+  DWORD type_ = REG_SZ;
+  std::vector<BYTE> found_;
+  std::wstring folder_;
+};
+
 // Each test starts without the folder \scancommit, as on a machine where nothing was registered
 // yet, and leaves Task Scheduler as it found it: a folder found before the test (left by an
 // earlier version of these tests, or with the tasks of a test that was ended before its end, which
@@ -208,6 +274,7 @@ class TaskSetup : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
                           FALSE));
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    taskPath_.apply();
     // Whatever a test starts ends with this job at the latest, when the test ends.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -216,6 +283,7 @@ class TaskSetup : public ::testing::Test {
   }
 
   void TearDown() override {
+    taskPath_.restore();
     TerminateJobObject(job_.get(), 1);
     for (const std::string& name : registered_)
       folder_.remove(name);
@@ -281,6 +349,7 @@ class TaskSetup : public ::testing::Test {
 
   TempDir temp_;
   TaskFolder folder_;
+  TaskPathWithGit taskPath_;
   std::wstring setup_;
   std::wstring launcher_;
   Environment environment_ = Environment::inherited();
@@ -388,7 +457,9 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
            Case{{"register", tooLong},
                 tooLong + " cannot be the committer's working directory: the path is too long",
                 local},
-           Case{{"register", repository}, "Git cannot be found on PATH", local, true},
+           // Git on this prompt's PATH, but not on the Path that the task will have.
+           Case{{"register", repository}, "Git cannot be found on the Path that the task will have",
+                local, true},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
@@ -396,13 +467,14 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
       environment_.set("LOCALAPPDATA", *c.localAppData);
     else
       environment_.unset("LOCALAPPDATA");
-    const Environment kept = environment_;
     if (c.withoutGit) {
-      environment_.set("PATH", "C:\\windows\\system32;C:\\windows");
-      environment_.unset("WINEPATH");
+      // Where the task's Path holds a Git of its own, the case cannot be made.
+      if (!taskPath_.needed())
+        continue;
+      taskPath_.restore();
     }
     const FinishedChild refused = setup(c.arguments);
-    environment_ = kept;
+    taskPath_.apply();
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
     EXPECT_EQ(refused.status.code, 2) << c.reason;
     EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
