@@ -70,6 +70,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Only after remove is "--all" no repository.
         SetupCase{{"register", "--all"}, SetupVerb::Register, "--all", std::nullopt},
         refused({"stop"}, "stop takes --all alone"),
+        refused({"stop", "C:\\notes"}, "stop takes --all alone"),
         refused({"start", "C:\\notes"}, "start takes --all alone"),
         refused({"stop", "--all", "--all"}, "stop takes --all alone"),
         refused({}, "no command given"), refused({""}, "no command given"),
