@@ -40,9 +40,9 @@
 #include "setup_command.h"
 #include "startup_report.h"
 #include "subprocess.h"
-#include "task_environment_win32.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_environment_win32.h"
 #include "task_settings.h"
 #include "temp_dir.h"
 #include "test_helpers_win32.h"
@@ -124,6 +124,18 @@ class TaskFolder {
       return std::nullopt;
     }
     return xml.utf8();
+  }
+
+  // Registers the definition `xml` as the task `name`, as the set-up does.
+  bool add(const std::string& name, const std::string& xml) {
+    ComPointer<ITaskFolder> folder;
+    ComPointer<IRegisteredTask> task;
+    VARIANT empty;
+    VariantInit(&empty);
+    return SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())) &&
+           SUCCEEDED(folder->RegisterTask(Bstr(toWide(name)).get(), Bstr(toWide(xml)).get(),
+                                          TASK_CREATE_OR_UPDATE, empty, empty,
+                                          TASK_LOGON_INTERACTIVE_TOKEN, empty, task.out()));
   }
 
   void remove(const std::string& name) {
@@ -458,8 +470,10 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
                 tooLong + " cannot be the committer's working directory: the path is too long",
                 local},
            // Git on this prompt's PATH, but not on the Path that the task will have.
-           Case{{"register", repository}, "Git cannot be found on the Path that the task will have",
-                local, true},
+           Case{{"register", repository},
+                "Git cannot be found on the Path that the task will have",
+                local,
+                true},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
@@ -540,6 +554,38 @@ TEST_F(TaskSetup, EverySpellingOfOneFolderIsOneTask) {
   const FinishedChild removed = setup({"remove", upper + "\\"});
   EXPECT_EQ(removed.status.code, 0) << removed.error;
   EXPECT_FALSE(folder_.definition(name)) << "still registered";
+}
+
+// A task that an earlier version registered under the name of the path as typed (whose hash
+// folded only A to Z: here it differs in the lower-case "\u00e9") is still the repository's:
+// remove finds it where the task of this version's name is missing, and register replaces it, so
+// that no second launcher starts at log-on.
+TEST_F(TaskSetup, FindsAndReplacesTheTaskOfAnEarlierVersion) {
+  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  if (IsSkipped())
+    return;
+  const std::string path = workingTree(L"caf\u00e9");
+  const std::string name = taskNameOf(path);
+  const std::string earlier = earlierTaskLogName(path);
+  registered_.push_back(earlier);
+  ASSERT_FALSE(samePath(toWide(earlier), toWide(name))) << earlier;
+  ASSERT_EQ(setup({"register", path, "5m"}).status.code, 0);
+  const std::optional<std::string> definition = folder_.definition(name);
+  ASSERT_TRUE(definition);
+  const std::string removedEarlier = "Removed the task \\scancommit\\" + earlier +
+                                     ", which an earlier version registered for " + path + "\n";
+  for (const std::string_view verb : {"remove", "register"}) {
+    // As an earlier version left it: its task alone.
+    folder_.remove(name);
+    ASSERT_TRUE(folder_.add(earlier, *definition));
+    const FinishedChild done =
+        setup(verb == "remove" ? std::vector<std::string>{"remove", path}
+                               : std::vector<std::string>{"register", path, "5m"});
+    EXPECT_EQ(done.status.code, 0) << verb << ": " << done.error;
+    EXPECT_NE(done.output.find(removedEarlier), std::string::npos) << verb << ": " << done.output;
+    EXPECT_FALSE(folder_.definition(earlier)) << verb << " left the earlier task";
+    EXPECT_EQ(folder_.definition(name).has_value(), verb == "register") << verb;
+  }
 }
 
 // Where a pass would keep failing for a reason the user can mend, register warns and registers.
