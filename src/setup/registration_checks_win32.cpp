@@ -12,8 +12,8 @@
 #include "git_locks.h"
 #include "platform.h"
 #include "settings.h"
-#include "task_environment_win32.h"
 #include "setup_command.h"
+#include "task_environment_win32.h"
 #include "text.h"
 #include "text_win32.h"
 #include "working_tree_top.h"
@@ -39,9 +39,10 @@ class TaskGitClient final : public GitClient {
 
 // Why Git cannot be found where the task will look for it, and what to do.
 std::string gitMissing(const Failure& failure) {
-  std::string message = "Git cannot be found on the Path that the task will have (the system's "
-                        "and your own Path, as a log-on sets them): " +
-                        failure.message;
+  std::string message =
+      "Git cannot be found on the Path that the task will have (the system's "
+      "and your own Path, as a log-on sets them): " +
+      failure.message;
   SystemGitClient own;
   const LookupResult here = own.locate();
   if (!here.failure) {

@@ -53,9 +53,8 @@ std::optional<std::string> taskEnvironmentVariable(std::wstring_view name) {
 }
 
 LookupRules taskLookupRules() {
-  LookupRules rules =
-      windowsLookupRules(taskEnvironmentVariable(L"Path"), taskEnvironmentVariable(L"PATHEXT"),
-                         true);
+  LookupRules rules = windowsLookupRules(taskEnvironmentVariable(L"Path"),
+                                         taskEnvironmentVariable(L"PATHEXT"), true);
   rules.searchPathName = "the Path that the task will have";
   return rules;
 }
