@@ -228,10 +228,14 @@ class TaskPathWithGit {
   // Whether a task finds Git only through this value: then it can be made to find none.
   bool needed() const { return !folder_.empty(); }
 
-  void apply() {
-    if (key_ == nullptr || folder_.empty())
+  void apply() { applyFolder(folder_); }
+
+  // The user's Path holding `folder` alone (nothing where it is empty), for as long as it applies.
+  void applyFolder(const std::wstring& folder) {
+    if (key_ == nullptr || folder.empty())
       return;
-    const std::wstring value = folder_ + L";";
+    folder_ = folder;
+    const std::wstring value = folder + L";";
     EXPECT_EQ(RegSetValueExW(key_, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                              static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
               ERROR_SUCCESS);
@@ -586,6 +590,40 @@ TEST_F(TaskSetup, FindsAndReplacesTheTaskOfAnEarlierVersion) {
     EXPECT_FALSE(folder_.definition(earlier)) << verb << " left the earlier task";
     EXPECT_EQ(folder_.definition(name).has_value(), verb == "register") << verb;
   }
+}
+
+// A repository that Git refuses, as it refuses one of another owner (the fake client answers as
+// Git does; Wine gives every file to the user who runs it): the message names the setting that
+// allows it, with the command.
+TEST_F(TaskSetup, SaysWhichSettingAllowsARepositoryOfAnotherOwner) {
+  const std::wstring fakeFolder = widePath(temp_, L"fake git");
+  ASSERT_TRUE(CreateDirectoryW(fakeFolder.c_str(), nullptr));
+  scancommit::testing::copyExecutable(scancommit::testing::fakeGitPath(),
+                                      std::filesystem::path(fakeFolder) / "git.exe");
+  taskPath_.applyFolder(fakeFolder);
+  const LookupResult found = lookPath("git", taskLookupRules(), platform::probeExecutable);
+  if (found.failure || !samePath(toWide(found.path), fakeFolder + L"\\git.exe"))
+    GTEST_SKIP() << "the task's Path finds another Git first";
+  const std::string repository = toUtf8(widePath(temp_, L"theirs"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  // git -C REPOSITORY rev-parse ...
+  environment_.set("FAKE_GIT__C",
+                   "e:fatal\\: detected dubious ownership in repository at 'theirs'\\nTo add an "
+                   "exception for this directory, call\\:\\n\\n\\tgit config --global --add "
+                   "safe.directory theirs\\n|x:128");
+  const std::string name = taskNameOf(repository);
+  const FinishedChild refused = setup({"register", repository, "5m"});
+  EXPECT_EQ(refused.status.code, 2) << refused.error;
+  EXPECT_EQ(refused.error.rfind("scancommit-setup: Git refuses to work in " + repository +
+                                    ", which another user owns; the setting safe.directory "
+                                    "allows it: git config --global --add safe.directory \"" +
+                                    repository + "\"\r\n",
+                                0),
+            0u)
+      << refused.error;
+  EXPECT_NE(refused.error.find("detected dubious ownership"), std::string::npos) << refused.error;
+  EXPECT_EQ(refused.output, "");
+  EXPECT_FALSE(folder_.definition(name)) << "registered all the same";
 }
 
 // Where a pass would keep failing for a reason the user can mend, register warns and registers.
