@@ -374,10 +374,16 @@ class TaskSetup : public ::testing::Test {
   UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
 };
 
-TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+// The tests whose repositories are Git working trees, which register asks Git about.
+class TaskSetupWithGit : public TaskSetup {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TaskSetup::SetUp());
+    ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  }
+};
+
+TEST_F(TaskSetupWithGit, RegistersUpdatesAndRemovesTheTask) {
   const std::string path = workingTree(L"my r\u00e9pertoire \u65e5\u672c");
   const std::string name = taskNameOf(path);
 
@@ -426,10 +432,7 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
 }
 
 // Refused with exit code 2 and the reason, and nothing registered.
-TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+TEST_F(TaskSetupWithGit, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
   const std::string repository = workingTree(L"notes");
   const std::string below = repository + "\\docs";
   ASSERT_TRUE(CreateDirectoryW(toWide(below).c_str(), nullptr));
@@ -515,10 +518,7 @@ std::string registeredName(const FinishedChild& registered) {
 // case (for every letter, "CAF\u00c9" for "caf\u00e9"), a trailing backslash, and a relative path
 // from a working directory ("." and "..\\x"). The first is the plain path; each other registers
 // the same task again, and remove finds it by any spelling.
-TEST_F(TaskSetup, EverySpellingOfOneFolderIsOneTask) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+TEST_F(TaskSetupWithGit, EverySpellingOfOneFolderIsOneTask) {
   const std::string path = workingTree(L"caf\u00e9 long folder name");
   const std::wstring wide = toWide(path);
   std::wstring shortName(MAX_PATH, L'\0');
@@ -564,10 +564,7 @@ TEST_F(TaskSetup, EverySpellingOfOneFolderIsOneTask) {
 // folded only A to Z: here it differs in the lower-case "\u00e9") is still the repository's:
 // remove finds it where the task of this version's name is missing, and register replaces it, so
 // that no second launcher starts at log-on.
-TEST_F(TaskSetup, FindsAndReplacesTheTaskOfAnEarlierVersion) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+TEST_F(TaskSetupWithGit, FindsAndReplacesTheTaskOfAnEarlierVersion) {
   const std::string path = workingTree(L"caf\u00e9");
   const std::string name = taskNameOf(path);
   const std::string earlier = earlierTaskLogName(path);
@@ -627,10 +624,7 @@ TEST_F(TaskSetup, SaysWhichSettingAllowsARepositoryOfAnotherOwner) {
 }
 
 // Where a pass would keep failing for a reason the user can mend, register warns and registers.
-TEST_F(TaskSetup, WarnsOfWhatAPassWouldFailOnAndRegisters) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+TEST_F(TaskSetupWithGit, WarnsOfWhatAPassWouldFailOnAndRegisters) {
   struct Case {
     std::wstring folder;
     std::string file;  // made in the working tree, with `content`
@@ -662,10 +656,7 @@ TEST_F(TaskSetup, WarnsOfWhatAPassWouldFailOnAndRegisters) {
 }
 
 // Registering again keeps the task's log: what the launcher wrote before is still there.
-TEST_F(TaskSetup, RegisteringAgainKeepsTheLog) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
+TEST_F(TaskSetupWithGit, RegisteringAgainKeepsTheLog) {
   const std::string repository = workingTree(L"kept");
   const std::string name = taskNameOf(repository);
   ASSERT_EQ(setup({"register", repository, "5m"}).status.code, 0);
@@ -730,13 +721,10 @@ TEST_F(TaskSetup, HelpAndVersion) {
 }
 
 // Where Task Scheduler cannot be reached, every command says so with exit code 1.
-TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
+TEST_F(TaskSetupWithGit, SaysSoWhenTaskSchedulerCannotBeReached) {
   ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
   // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
   environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
   const std::string repository = workingTree(L"notes");
   const std::string name = taskNameOf(repository);
   // Every form of the command line, from the set-up's own table.
@@ -779,12 +767,10 @@ void PrintTo(const ActionCase& c, std::ostream* out) {
   *out << toUtf8(c.folder);
 }
 
-class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
+class TaskSetupAction : public TaskSetupWithGit,
+                        public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
   const std::wstring directory = widePath(temp_, GetParam().folder);
   const std::wstring given = GetParam().before + directory + GetParam().after;
   const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
@@ -848,11 +834,10 @@ INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
 // more than a pipe holds would end the launcher in the middle of that Git after its wait, and say
 // so. The programs get the real Git's settings and the hook's script through this process's
 // environment.
-class TaskSetupEnding : public TaskSetup {
+class TaskSetupEnding : public TaskSetupWithGit {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(TaskSetup::SetUp());
-    ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+    ASSERT_NO_FATAL_FAILURE(TaskSetupWithGit::SetUp());
     if (IsSkipped())
       return;
     for (const auto& [variable, value] : settings_.variables())
