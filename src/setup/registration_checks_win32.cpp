@@ -95,7 +95,15 @@ StepFailure checkTop(const std::string& repository, const WorkingTreeTop& top) {
 bool usesLargeFileStorage(const std::string& root, FileSystem& files) {
   const std::optional<std::string> attributes =
       files.readSmallFile(joinPath(root, ".gitattributes"), kLargestAttributesFile);
-  return attributes && attributes->find("filter=lfs") != std::string::npos;
+  if (!attributes)
+    return false;
+  for (const std::string_view line : splitAt(*attributes, '\n')) {
+    const std::string_view pattern = trimWhiteSpace(line);
+    // A line that begins with '#' is a comment.
+    if (!pattern.starts_with('#') && pattern.find("filter=lfs") != std::string_view::npos)
+      return true;
+  }
+  return false;
 }
 
 void warnOfMendableFailures(const std::string& repository, GitClient& git,

@@ -629,7 +629,7 @@ TEST_F(TaskSetupWithGit, WarnsOfWhatAPassWouldFailOnAndRegisters) {
     std::wstring folder;
     std::string file;  // made in the working tree, with `content`
     std::string content;
-    std::string warning;  // what the warning holds
+    std::string warning;  // what the warning holds; empty: none of LFS is given
   };
   for (const Case& c : {
            Case{L"locked", ".git\\index.lock", "", "index.lock is there"},
@@ -637,6 +637,8 @@ TEST_F(TaskSetupWithGit, WarnsOfWhatAPassWouldFailOnAndRegisters) {
                 "is a sparse checkout"},
            Case{L"large files", ".gitattributes", "*.bin filter=lfs diff=lfs merge=lfs -text\n",
                 "git-lfs cannot be found"},
+           // A comment hands nothing to Git LFS.
+           Case{L"lfs comment", ".gitattributes", "# *.bin filter=lfs\n*.txt text\n", ""},
        }) {
     const std::string repository = workingTree(c.folder);
     const std::filesystem::path file = std::filesystem::path(toWide(repository)) / c.file;
@@ -648,9 +650,13 @@ TEST_F(TaskSetupWithGit, WarnsOfWhatAPassWouldFailOnAndRegisters) {
     const std::string name = taskNameOf(repository);
     const FinishedChild registered = setup({"register", repository, "5m"});
     EXPECT_EQ(registered.status.code, 0) << registered.error;
-    EXPECT_NE(registered.error.find("scancommit-setup: warning: "), std::string::npos)
-        << registered.error;
-    EXPECT_NE(registered.error.find(c.warning), std::string::npos) << registered.error;
+    if (c.warning.empty()) {
+      // Under Wine, which runs no task, the only warning is that it was not started.
+      EXPECT_EQ(registered.error.find("LFS"), std::string::npos) << registered.error;
+    } else {
+      EXPECT_EQ(registered.error.rfind("scancommit-setup: warning: ", 0), 0u) << registered.error;
+      EXPECT_NE(registered.error.find(c.warning), std::string::npos) << registered.error;
+    }
     EXPECT_TRUE(folder_.definition(name)) << toUtf8(c.folder) << " not registered";
   }
 }
