@@ -15,7 +15,7 @@
 namespace scancommit::win32 {
 
 // Marks this process as a launcher of the task of `repository` (the task that the set-up names
-// with taskLogName of the repository's full path) for as long as the handle stays open. Invalid,
+// with taskNameOf the repository) for as long as the handle stays open. Invalid,
 // with the last error set, when the system refuses the mark.
 UniqueHandle markTaskLauncher(const std::string& repository);
 

@@ -16,6 +16,29 @@ namespace {
 constexpr std::string_view kSeparators = "\\/";
 constexpr std::array<std::string_view, 3> kArgumentNames = {"REPOSITORY", "INTERVAL", "LOGFILE"};
 
+// The last folder name of `root`, a path normalised by the Windows rules, or "scancommit" where it
+// names none.
+std::string folderName(const std::string& root) {
+  const std::size_t volume = windowsVolumeLength(root);
+  const std::size_t separator = root.find_last_of('/');
+  std::string_view name = root;
+  name.remove_prefix(separator == std::string::npos || separator < volume ? volume : separator + 1);
+  if (name.empty() || name == "." || name == "..")
+    name = "scancommit";
+  return std::string(name);
+}
+
+// At most `count` characters from the start of `text`, UTF-8, never cut inside a character.
+std::string_view leadingCharacters(std::string_view text, std::size_t count) {
+  std::size_t end = 0;
+  for (std::size_t characters = 0; end < text.size() && characters < count; ++characters) {
+    ++end;
+    while (end < text.size() && (static_cast<unsigned char>(text[end]) & 0xC0u) == 0x80u)
+      ++end;
+  }
+  return text.substr(0, end);
+}
+
 // 32-bit FNV-1a: short, stable across builds and systems, and plenty to tell apart the few
 // repositories of one user that share a folder name.
 std::uint32_t pathHash(std::string_view path) {
@@ -27,7 +50,21 @@ std::uint32_t pathHash(std::string_view path) {
   return hash;
 }
 
-std::optional<Failure> quoteFailure(const std::vector<std::string>& arguments) {
+// The committer leaves out a part it cannot read and goes on with what is left, down to no pause at
+// all; "C:\My Notes" unquoted would give it the interval "Notes", and a log that grows without
+// bound.
+std::optional<Failure> intervalFailure(std::string_view interval) {
+  const std::optional<std::string> part = unreadableIntervalPart(interval);
+  if (!part)
+    return std::nullopt;
+  return Failure{"INTERVAL cannot be read: " + std::string(interval) + "\r\nIts part \"" + *part +
+                 "\" is not a count and a unit (ms, s, m, h, d, M, y), as in 90s, 5m or 1h_30m. " +
+                 std::string(kBlanksHint)};
+}
+
+}  // namespace
+
+std::optional<Failure> argumentQuoteFailure(const std::vector<std::string>& arguments) {
   for (std::size_t index = 0; index < arguments.size(); ++index) {
     if (arguments[index].find('"') == std::string::npos)
       continue;
@@ -43,34 +80,48 @@ std::optional<Failure> quoteFailure(const std::vector<std::string>& arguments) {
   return std::nullopt;
 }
 
-// The committer leaves out a part it cannot read and goes on with what is left, down to no pause at
-// all; "C:\My Notes" unquoted would give it the interval "Notes", and a log that grows without
-// bound.
-std::optional<Failure> intervalFailure(std::string_view interval) {
-  const std::optional<std::string> part = unreadableIntervalPart(interval);
-  if (!part)
-    return std::nullopt;
-  return Failure{"INTERVAL cannot be read: " + std::string(interval) + "\r\nIts part \"" + *part +
-                 "\" is not a count and a unit (ms, s, m, h, d, M, y), as in 90s, 5m or 1h_30m. A "
-                 "repository with blanks goes in double quotes: \"C:\\My Notes\"."};
-}
-
-}  // namespace
-
 std::string taskUsage(std::string_view program) {
   return "usage: " + std::string(program) + " REPOSITORY [INTERVAL [LOGFILE]] [" +
          std::string(kLogMaxSizeOption) + " SIZE] [" + std::string(kLogMaxFilesOption) + " COUNT]";
 }
 
-std::string taskLogName(std::string_view repository) {
-  const std::string root = normaliseRoot(repository, windowsPathRules());
-  const std::size_t volume = windowsVolumeLength(root);
-  const std::size_t separator = root.find_last_of('/');
-  std::string_view name = root;
-  name.remove_prefix(separator == std::string::npos || separator < volume ? volume : separator + 1);
-  if (name.empty() || name == "." || name == "..")
-    name = "scancommit";
-  return std::string(name) + "-" + hexadecimal(pathHash(root), 8, LetterCase::Lower);
+std::string taskHelp(std::string_view program) {
+  return taskUsage(program) +
+         "\nRuns scancommit.exe, the program beside it, on the Git working tree REPOSITORY every "
+         "INTERVAL (" +
+         std::string(kDefaultInterval) +
+         " when left out), as the task that scancommit-setup registers does, and appends what it "
+         "writes to LOGFILE (by default %LOCALAPPDATA%\\scancommit\\ and the task's name with "
+         ".log).\n--version prints the version.";
+}
+
+std::string taskLogName(const RepositoryIdentity& repository) {
+  const std::string name = folderName(normaliseRoot(repository.path, windowsPathRules()));
+  return std::string(leadingCharacters(name, kTaskNameFolderLength)) + "-" +
+         hexadecimal(pathHash(normaliseRoot(repository.folded, windowsPathRules())), 8,
+                     LetterCase::Lower);
+}
+
+std::string earlierTaskLogName(std::string_view fullPath) {
+  const std::string root = normaliseRoot(fullPath, windowsPathRules());
+  return folderName(root) + "-" + hexadecimal(pathHash(root), 8, LetterCase::Lower);
+}
+
+std::string withoutDevicePrefix(std::string_view path) {
+  std::string slashed(path);
+  std::replace(slashed.begin(), slashed.end(), '/', '\\');
+  for (const std::string_view share : {"\\\\?\\UNC\\", "\\\\.\\UNC\\"}) {
+    if (slashed.size() > share.size() &&
+        equalsIgnoringAsciiCase(slashed.substr(0, share.size()), share))
+      return "\\\\" + std::string(path.substr(share.size()));
+  }
+  for (const std::string_view device : {"\\\\?\\", "\\\\.\\"}) {
+    // Only before a drive: "\\.\PIPE\x" names no folder of a drive.
+    if (slashed.size() >= device.size() + 2 && slashed.starts_with(device) &&
+        isAsciiLetter(slashed[device.size()]) && slashed[device.size() + 1] == ':')
+      return std::string(path.substr(device.size()));
+  }
+  return std::string(path);
 }
 
 std::vector<std::string> taskLogFolders(std::string_view logFile) {
@@ -92,7 +143,8 @@ std::vector<std::string> taskLogFolders(std::string_view logFile) {
 }
 
 TaskArguments readTaskArguments(const std::vector<std::string>& givenArguments,
-                                const std::optional<std::string>& localAppData) {
+                                const std::optional<std::string>& localAppData,
+                                const TaskNamer& taskNameOf) {
   TaskArguments result;
   LogBoundsOptions options = takeLogBoundsOptions(givenArguments);
   if (options.failure) {
@@ -101,7 +153,7 @@ TaskArguments readTaskArguments(const std::vector<std::string>& givenArguments,
   }
   result.settings.logBounds = options.bounds;
   const std::vector<std::string>& arguments = options.rest;
-  if (std::optional<Failure> quote = quoteFailure(arguments)) {
+  if (std::optional<Failure> quote = argumentQuoteFailure(arguments)) {
     result.failure = std::move(quote);
     return result;
   }
@@ -128,7 +180,7 @@ TaskArguments readTaskArguments(const std::vector<std::string>& givenArguments,
   }
   const std::size_t folderEnd = localAppData->find_last_not_of(kSeparators);
   const std::string folder = localAppData->substr(0, folderEnd + 1);
-  settings.logFile = folder + "\\scancommit\\" + taskLogName(settings.repository) + ".log";
+  settings.logFile = folder + "\\scancommit\\" + taskNameOf(settings.repository) + ".log";
   return result;
 }
 

@@ -49,7 +49,10 @@
 #include "log_entries.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "program_help.h"
+#include "repository_identity_win32.h"
 #include "rolling_task_log_win32.h"
+#include "standard_stream_win32.h"
 #include "task_arguments.h"
 #include "task_log_win32.h"
 #include "text_win32.h"
@@ -216,9 +219,15 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   // a launcher that failed to set it (a committer that cannot load would open a dialog).
   setUnattendedErrorMode();
 
+  if (asksForHelp(arguments) || asksForVersion(arguments)) {
+    const std::string text = asksForHelp(arguments) ? taskHelp("scancommit-task") + "\n"
+                                                    : versionLine("scancommit-task");
+    writeStandardStream(GetStdHandle(STD_OUTPUT_HANDLE), text);
+    return 0;
+  }
   Reporter reporter;
   const TaskArguments read =
-      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
+      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"), taskNameOf);
   if (read.failure) {
     return reporter.fail(kLauncherUsageFailure,
                          read.failure->message + "\r\n" + taskUsage("scancommit-task"));

@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "unique_handle_win32.h"
+
 namespace scancommit::win32 {
 
 std::optional<std::wstring> fullPath(const std::wstring& path) {
@@ -16,6 +18,26 @@ std::optional<std::wstring> fullPath(const std::wstring& path) {
     if (length < buffer.size())
       return std::wstring(buffer.data(), length);
     buffer.resize(length);
+  }
+}
+
+std::optional<std::wstring> finalPath(const std::wstring& path) {
+  // No access is needed to ask for the name; backup semantics open a folder too.
+  const UniqueHandle file(CreateFileW(path.c_str(), 0,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!file.valid())
+    return std::nullopt;
+  std::vector<wchar_t> buffer(MAX_PATH);
+  for (;;) {
+    const DWORD length =
+        GetFinalPathNameByHandleW(file.get(), buffer.data(), static_cast<DWORD>(buffer.size()),
+                                  FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (length == 0)
+      return std::nullopt;
+    if (length < buffer.size())
+      return std::wstring(buffer.data(), length);
+    buffer.resize(length + 1);
   }
 }
 

@@ -52,6 +52,17 @@ std::string systemText(DWORD code) {
   return text;
 }
 
+std::wstring invariantUpperCase(const std::wstring& text) {
+  if (text.empty())
+    return text;
+  // Upper case has as many UTF-16 units as the text.
+  std::wstring upper(text.size(), L'\0');
+  const int length = LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_UPPERCASE, text.c_str(),
+                                   static_cast<int>(text.size()), upper.data(),
+                                   static_cast<int>(upper.size()), nullptr, nullptr, 0);
+  return length == static_cast<int>(text.size()) ? upper : text;
+}
+
 bool samePath(std::wstring_view left, std::wstring_view right) {
   return CompareStringOrdinal(left.data(), static_cast<int>(left.size()), right.data(),
                               static_cast<int>(right.size()), TRUE) == CSTR_EQUAL;

@@ -21,6 +21,10 @@ std::string systemText(DWORD code);
 // Removes every CR and LF at the end of `text`.
 std::wstring withoutTrailingLineBreaks(std::wstring text);
 
+// `text` in upper case by the invariant locale's rule, for every letter that has one (the one case
+// folding of names that the program compares); as it is where the system cannot map it.
+std::wstring invariantUpperCase(const std::wstring& text);
+
 // Whether two paths, or path prefixes, name the same file as Windows compares names: without
 // regard to case, in every script.
 bool samePath(std::wstring_view left, std::wstring_view right);

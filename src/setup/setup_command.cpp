@@ -2,6 +2,9 @@
 
 #include <algorithm>
 
+#include "program_help.h"
+#include "task_arguments.h"
+
 namespace scancommit {
 
 namespace {
@@ -47,6 +50,25 @@ bool takes(const SetupVerbForm& form, const std::vector<std::string>& operands,
   return false;
 }
 
+bool takesARepository(const SetupVerbForm& form) {
+  return form.operands == SetupOperands::Repository ||
+         form.operands == SetupOperands::RepositoryAndInterval;
+}
+
+// Whether a form of `operands` takes fewer arguments than `given`.
+bool takesFewer(SetupOperands operands, std::size_t given) {
+  switch (operands) {
+    case SetupOperands::None:
+      return given > 0;
+    case SetupOperands::Repository:
+    case SetupOperands::All:
+      return given > 1;
+    case SetupOperands::RepositoryAndInterval:
+      return given > 2;
+  }
+  return false;
+}
+
 // The forms of `name`, those that take "--all" first.
 std::vector<SetupVerbForm> formsOf(std::string_view name) {
   std::vector<SetupVerbForm> forms;
@@ -60,9 +82,11 @@ std::vector<SetupVerbForm> formsOf(std::string_view name) {
 
 }  // namespace
 
-std::string setupUsage() {
+std::string setupUsage(std::string_view verb) {
   std::string usage;
   for (const SetupVerbForm& form : kSetupVerbForms) {
+    if (!verb.empty() && form.name != verb)
+      continue;
     usage += usage.empty() ? "usage: " : "       ";
     usage +=
         "scancommit-setup " + std::string(form.name) + std::string(operandsText(form.operands));
@@ -72,11 +96,17 @@ std::string setupUsage() {
     }
     usage += "\n";
   }
+  if (verb.empty())
+    usage += "/?, -h or --help after a verb shows its usage alone; --version the version.\n";
   return usage;
 }
 
 SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
   SetupCommand command;
+  if (asksForHelp(arguments) || asksForVersion(arguments)) {
+    command.verb = asksForHelp(arguments) ? SetupVerb::Help : SetupVerb::Version;
+    return command;
+  }
   if (arguments.empty() || arguments[0].empty()) {
     command.failure = Failure{"no command given"};
     return command;
@@ -84,6 +114,11 @@ SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
   const std::string& name = arguments[0];
   const std::vector<std::string> given(arguments.begin() + 1, arguments.end());
   const std::vector<SetupVerbForm> forms = formsOf(name);
+  if (!forms.empty() && !given.empty() && isHelpFlag(given[0])) {
+    command.verb = SetupVerb::Help;
+    command.helpVerb = name;
+    return command;
+  }
   for (const SetupVerbForm& form : forms) {
     SetupCommand read;
     std::vector<std::string> operands = given;
@@ -107,6 +142,14 @@ SetupCommand readSetupCommand(const std::vector<std::string>& arguments) {
                return form.operands == SetupOperands::All;
              })) {
     command.failure = Failure{name + " takes --all alone"};
+  } else if (std::all_of(forms.begin(), forms.end(),
+                         [&given](const SetupVerbForm& form) {
+                           return takesFewer(form.operands, given.size());
+                         }) &&
+             std::any_of(forms.begin(), forms.end(), takesARepository)) {
+    // "C:\My Notes" unquoted is two arguments.
+    command.failure =
+        Failure{"wrong number of arguments for " + name + ". " + std::string(kBlanksHint)};
   } else {
     command.failure = Failure{"wrong number of arguments for " + name};
   }

@@ -10,6 +10,8 @@
 //   scancommit-setup remove --all
 //   scancommit-setup stop --all
 //   scancommit-setup start --all
+//   scancommit-setup /?           (or -h, --help, help: the usage; VERB /? that verb's)
+//   scancommit-setup --version
 //
 // The verb always comes first, so a repository may bear any name: "register list" sets up the
 // folder "list". Only "--all" after remove is not a repository; .\--all is. Stop and start act on
@@ -27,7 +29,17 @@
 
 namespace scancommit {
 
-enum class SetupVerb { Register, List, Status, Remove, RemoveAll, StopAll, StartAll };
+enum class SetupVerb {
+  Register,
+  List,
+  Status,
+  Remove,
+  RemoveAll,
+  StopAll,
+  StartAll,
+  Help,
+  Version
+};
 
 // What follows a verb's name on the command line.
 enum class SetupOperands {
@@ -61,6 +73,7 @@ struct SetupCommand {
   std::string repository;               // register, status and remove
   std::optional<std::string> interval;  // register; absent or empty: the committer's default
   TaskLogBounds logBounds;              // register; the defaults where not given
+  std::string helpVerb;                 // help: the verb whose usage is asked for; empty: all
   std::optional<Failure> failure;
 };
 
@@ -70,13 +83,15 @@ inline constexpr int kSetupDone = 0;
 inline constexpr int kSetupSystemFailure = 1;  // Task Scheduler failed, or there was no such task
 inline constexpr int kSetupRefused = 2;        // arguments it cannot use; nothing was changed
 
-// The usage text, one line for each form.
-std::string setupUsage();
+// The usage text, one line for each form; only those of `verb` when one is named.
+std::string setupUsage(std::string_view verb = {});
 
-// Reads the arguments after the program name. A verb whose forms all take "--all" alone refuses
-// anything else with "VERB takes --all alone"; another known verb refuses with "wrong number of
-// arguments for VERB", and a form with the log's bounds the options' refusals
-// (takeLogBoundsOptions).
+// Reads the arguments after the program name. A help flag or "help" alone asks for the usage, a
+// verb followed by a help flag for that verb's, "--version" alone for the version. A verb whose
+// forms all take "--all" alone refuses anything else with "VERB takes --all alone"; another known
+// verb refuses with "wrong number of arguments for VERB", and where it got more than it takes,
+// says how a repository with blanks is written; a form with the log's bounds gives the options'
+// refusals (takeLogBoundsOptions).
 SetupCommand readSetupCommand(const std::vector<std::string>& arguments);
 
 }  // namespace scancommit

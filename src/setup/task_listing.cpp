@@ -1,6 +1,9 @@
 #include "task_listing.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 #include "interval.h"
 #include "launcher_exit_codes.h"
@@ -34,27 +37,54 @@ std::string stateText(TaskState state) {
 
 std::string lastResultText(std::int32_t result) {
   const auto code = static_cast<std::uint32_t>(result);
-  switch (code) {
-    case 0x00041300u:
-      return "ready to run (0x00041300)";
-    case 0x00041301u:
-      return "running (0x00041301)";
-    case 0x00041303u:
-      return "has not run yet (0x00041303)";
-    case 0x00041306u:
-      return "ended by a user (0x00041306)";
-    case 0xC000013Au:
-      return "ended by Ctrl+C or log-off (0xC000013A)";
-    default:
-      break;
-  }
-  if (code == static_cast<std::uint32_t>(kLauncherRepositoryTaken))
-    return std::to_string(code) + " (another launcher runs this repository)";
+  struct Named {
+    std::uint32_t code;
+    std::string_view words;
+  };
+  // The launcher's own exit codes, Task Scheduler's own codes (SCHED_S_ and SCHED_E_), and the
+  // system's that a task's last result shows most often.
+  static constexpr std::array kNamed = {
+      Named{0, "ended normally"},
+      Named{kLauncherStartFailure, "the launcher could not start the committer; its log says why"},
+      Named{kLauncherUsageFailure, "the launcher refused the task's arguments; its log says why"},
+      Named{kLauncherRepositoryTaken, "another launcher runs this repository"},
+      Named{0x00041300u, "ready to run"},
+      Named{0x00041301u, "running"},
+      Named{0x00041302u, "disabled"},
+      Named{0x00041303u, "has not run yet"},
+      Named{0x00041304u, "no more runs scheduled"},
+      Named{0x00041305u, "not scheduled"},
+      Named{0x00041306u, "ended by a user"},
+      Named{0x00041307u, "has no valid triggers"},
+      Named{0x00041325u, "queued: Task Scheduler has asked it to run"},
+      Named{0x8004130Fu, "Task Scheduler has no account information for it"},
+      Named{0x80041315u, "Task Scheduler's service is not running"},
+      Named{0x8004131Fu, "not started: an instance of it is already running"},
+      Named{0x80070002u, "the launcher cannot be found: the program was moved or removed"},
+      Named{0x80070003u, "a folder of the launcher's path cannot be found"},
+      Named{0x80070005u, "access denied"},
+      Named{0x800704DDu, "the user was not logged on"},
+      Named{0x800710E0u, "refused by an administrator's rule or by the system"},
+      Named{0xC0000005u, "the program crashed (access violation)"},
+      Named{0xC00000FDu, "the program crashed (stack overflow)"},
+      Named{0xC0000142u, "the program could not start (a library failed to initialise)"},
+      Named{0xC000013Au, "ended by Ctrl+C or log-off"},
+  };
+  const auto named = std::find_if(kNamed.begin(), kNamed.end(),
+                                  [code](const Named& entry) { return entry.code == code; });
   // Exit codes of the launcher and the committer are small; anything else is an HRESULT or an
   // exception code, which are read in hexadecimal.
+  const std::string number =
+      code < 0x10000u ? std::to_string(code) : "0x" + hexadecimal(code, 8, LetterCase::Upper);
+  if (named != kNamed.end())
+    return std::string(named->words) + " (" + number + ")";
   if (code < 0x10000u)
-    return std::to_string(code);
-  return "0x" + hexadecimal(code, 8, LetterCase::Upper);
+    return "ended with exit code " + number;
+  if ((code & 0xFFFF0000u) == 0x80070000u)
+    return "failed with system error " + std::to_string(code & 0xFFFFu) + " (" + number + ")";
+  if ((code & 0xF0000000u) == 0xC0000000u)
+    return "the program crashed (" + number + ")";
+  return "failed (" + number + ")";
 }
 
 std::string intervalShown(const std::optional<std::string>& interval) {
@@ -78,11 +108,12 @@ CommitterState committerOf(const RegisteredTask& task) {
 }
 
 TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>& localAppData,
-                   const TaskLogReader& readLog, const std::optional<std::string>& repository) {
+                   const TaskLogReader& readLog, const TaskNamer& taskNameOf,
+                   const std::optional<std::string>& repository) {
   std::string text = task.path + "\n";
   const std::optional<TaskAction> action = taskAction(task.xml);
   const TaskArguments read =
-      action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData)
+      action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData, taskNameOf)
              : TaskArguments{{}, Failure{"its definition runs no program"}};
   std::optional<std::string> logFile;
   if (read.failure) {
@@ -90,7 +121,7 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
     // A launcher of the task that runs all the same (started before the definition changed, or
     // by hand) writes the log that the set-up's definition names for the repository: its default.
     const TaskArguments byDefault =
-        repository ? readTaskArguments({*repository}, localAppData) : TaskArguments{};
+        repository ? readTaskArguments({*repository}, localAppData, taskNameOf) : TaskArguments{};
     if (task.launcherRuns && repository && !byDefault.failure)
       logFile = byDefault.settings.logFile;
   } else {
@@ -112,14 +143,14 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
 
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
                         const std::optional<std::string>& localAppData,
-                        const TaskLogReader& readLog) {
+                        const TaskLogReader& readLog, const TaskNamer& taskNameOf) {
   if (tasks.empty())
     return "No tasks are registered.\n";
   std::string listing;
   for (const RegisteredTask& task : tasks) {
     if (!listing.empty())
       listing += "\n";
-    listing += showTask(task, localAppData, readLog).text;
+    listing += showTask(task, localAppData, readLog, taskNameOf).text;
   }
   return listing;
 }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "health_report.h"
+#include "task_arguments.h"
 #include "task_health.h"
 
 namespace scancommit {
@@ -36,28 +37,29 @@ struct TaskShown {
 };
 
 // The block of `task`: its path, then the repository, the interval, the state, the health from
-// the end of the log (`readLog`), the last result and the log, each on a line of its own, as the
-// launcher reads its action's arguments with `localAppData` (the same user's LOCALAPPDATA). A
-// definition whose action the launcher would not run as it stands says so in place of the
-// repository; its health is then read from the default log of `repository` where that is given
-// (status names the repository) and a launcher of the task runs, and is "not committing"
-// otherwise.
+// the end of the log (`readLog`), the last result and the log with its bounds, each on a line of
+// its own, as the launcher reads its action's arguments with `localAppData` (the same user's
+// LOCALAPPDATA) and names the log with `taskNameOf`. A definition whose action the launcher would
+// not run as it stands says so in place of the repository; its health is then read from the
+// default log of `repository` where that is given (status names the repository) and a launcher of
+// the task runs, and is "not committing" otherwise.
 TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>& localAppData,
-                   const TaskLogReader& readLog,
+                   const TaskLogReader& readLog, const TaskNamer& taskNameOf,
                    const std::optional<std::string>& repository = std::nullopt);
 
 // The blocks of showTask, one for each task, with an empty line between them; "No tasks are
 // registered." for none.
 std::string taskListing(const std::vector<RegisteredTask>& tasks,
                         const std::optional<std::string>& localAppData,
-                        const TaskLogReader& readLog);
+                        const TaskLogReader& readLog, const TaskNamer& taskNameOf);
 
 // A task's interval as the listing and the registration show it: as given, or the committer's
 // default, named as such, when none is.
 std::string intervalShown(const std::optional<std::string>& interval);
 
-// The last result as a person reads it: a name for Task Scheduler's own codes, an exit code in
-// decimal, any other HRESULT in hexadecimal.
+// The last result as a person reads it: in words, then the code itself in parentheses, an exit code
+// (below 0x10000) in decimal, an HRESULT or an exception code in hexadecimal. The launcher's own
+// codes, Task Scheduler's own and the system's commonest have words of their own.
 std::string lastResultText(std::int32_t result);
 
 }  // namespace scancommit

@@ -1,271 +1,94 @@
-// scancommit-task.exe: starts the scancommit.exe beside it for Task Scheduler (see
-// task_launcher_win32.h).
-//
-//   scancommit-task REPOSITORY [INTERVAL [LOGFILE]]
-//
-// Ending a scheduled task terminates the task's own process and nothing else: the processes it
-// started live on. So the launcher puts scancommit.exe into a job object that kills all its members
-// when its last handle is closed, and only the launcher holds that handle. Whatever ends the
-// launcher (the task being ended, TerminateProcess, a crash, or scancommit.exe ending first and the
-// launcher returning), the system closes the handle, and scancommit.exe and every Git it started
-// end at once: a process that a member starts is a member too.
-//
-// scancommit.exe is always created suspended and resumed only once it is in the job, so it runs no
-// instruction outside it. From Windows 10 on it is created inside the job
-// (PROC_THREAD_ATTRIBUTE_JOB_LIST); where the system does not know that attribute, or refuses a
-// creation inside the job, the suspended process is put into the job by assignment before it is
-// resumed. Ending the launcher in the instant between creation and assignment leaves a suspended
-// scancommit.exe that never runs, holding the log open until it is ended from Task Manager.
-//
-// A system may refuse the job altogether (nesting fails inside a job that cannot have a job below
-// it). The committer then runs without it, after a warning in the log: ending the task ends the
-// launcher alone, and the committer only where an outer job, such as the task's own, holds it.
-//
-// For as long as it runs, the launcher carries the mark of its repository's task
-// (markTaskLauncher), by which scancommit-setup finds it among the launchers of other repositories.
+#include "task_log_tail_win32.h"
 
-#include "task_launcher_win32.h"
+#include <windows.h>
 
 #include <algorithm>
-#include <array>
-#include <optional>
-#include <string>
-#include <string_view>
+#include <cstdint>
 #include <vector>
 
-#include "child_startup_win32.h"
-#include "error_mode_win32.h"
-#include "launcher_mark_win32.h"
-#include "log_entries.h"
-#include "paths_win32.h"
-#include "platform.h"
-#include "task_arguments.h"
-#include "task_log_win32.h"
+#include "log_health.h"
+#include "task_log_bounds.h"
 #include "text_win32.h"
 #include "unique_handle_win32.h"
-#include "windows_command_line.h"
 
 namespace scancommit::win32 {
 
 namespace {
 
-constexpr int kUsageFailure = 2;
-constexpr int kStartFailure = 1;
-constexpr int kIntervalRefused = 3;
-
-// Writes `text` to `handle`, if it is usable; a failed write is ignored, as there is nowhere left
-// to report it.
-void writeText(HANDLE handle, std::string_view text) {
-  while (!text.empty() && handle != nullptr && handle != INVALID_HANDLE_VALUE) {
-    DWORD written = 0;
-    const DWORD request = static_cast<DWORD>(std::min<std::size_t>(text.size(), 1u << 30));
-    if (!WriteFile(handle, text.data(), request, &written, nullptr) || written == 0)
-      return;
-    text.remove_prefix(written);
-  }
-}
-
-// Reports a failure or a warning of the launcher on its standard error (through the program's
-// own writer, so that a console shows every character) and, once it is open, in the log: a task
-// usually has no console, and the log is where its user looks.
-class Reporter {
- public:
-  void setLog(HANDLE log) { log_ = log; }
-  int fail(int status, const std::string& message) const {
-    report(message);
-    return status;
-  }
-  void warn(const std::string& message) const {
-    report(std::string(kLauncherWarningPrefix) + message);
-  }
-
- private:
-  void report(const std::string& message) const {
-    const std::string line = std::string(kLauncherEntryPrefix) + message + "\r\n";
-    const std::array<std::string_view, 1> pieces = {line};
-    platform::writeStandardError(pieces);
-    writeText(log_, line);
-  }
-
-  HANDLE log_ = nullptr;
+// The end of one file of a log, at most `bound` bytes of it.
+struct FileTail {
+  bool exists = false;
+  TaskLogTail tail;
 };
 
-// A job that ends every member when its last handle is closed. The handle is not inheritable, so
-// no child can hold the job open after the launcher has gone.
-UniqueHandle createKillOnCloseJob() {
-  UniqueHandle job(CreateJobObjectW(nullptr, nullptr));
-  if (!job.valid())
-    return job;
-  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
-  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
-  if (!SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits,
-                               sizeof limits)) {
-    return UniqueHandle();
-  }
-  return job;
+FileTail unreadable(const std::string& file, DWORD error) {
+  FileTail read;
+  read.exists = true;
+  read.tail.failure = "cannot read the log " + file + ": " + systemText(error);
+  return read;
 }
 
-// The committer as created: suspended, and inside the job when that was given at its creation.
-struct CreatedCommitter {
-  UniqueHandle process;
-  UniqueHandle thread;
-  bool jobAskedAtCreation = false;  // the job was an attribute of the creation
-  bool inJob = false;               // the process is in the job, as the system says
-  DWORD error = ERROR_SUCCESS;      // why it could not be created
-};
-
-// Creates `committer` suspended, with `input` as its standard input and `log` as its standard
-// output and error; inside `job` from its creation when `job` is given and the system can do that.
-CreatedCommitter createCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
-                                 HANDLE job, const LauncherSystem& system) {
-  CreatedCommitter created;
-  ChildStartupInfo startup;
-  if (!startup.prepare(input, log, job != nullptr ? 1 : 0)) {
-    created.error = GetLastError();
-    return created;
-  }
-  // The attribute list refers to this array until the process is created.
-  std::array<HANDLE, 1> jobs = {job};
-  // Windows before 10 refuses the attribute (ERROR_NOT_SUPPORTED); the caller then assigns.
-  created.jobAskedAtCreation =
-      job != nullptr &&
-      system.updateProcThreadAttribute(startup.attributeList(), 0, PROC_THREAD_ATTRIBUTE_JOB_LIST,
-                                       jobs.data(), sizeof jobs, nullptr, nullptr);
-
-  const std::wstring line = toWide(windowsCommandLine({toUtf8(committer)}));
-  std::vector<wchar_t> lineBuffer(line.begin(), line.end());
-  lineBuffer.push_back(L'\0');
-  // A launcher without a console (started detached) gives the committer a console without a
-  // window, as the committer does for Git; with one, the committer shares it.
-  const DWORD flags = CREATE_SUSPENDED | EXTENDED_STARTUPINFO_PRESENT | consoleChildFlags();
-  PROCESS_INFORMATION information{};
-  if (!system.createProcess(committer.c_str(), lineBuffer.data(), nullptr, nullptr, TRUE, flags,
-                            nullptr, nullptr, startup.get(), &information)) {
-    created.error = GetLastError();
-    return created;
-  }
-  created.process.reset(information.hProcess);
-  created.thread.reset(information.hThread);
-  // Whether the system honoured the attribute, rather than trusting that it did.
-  BOOL member = FALSE;
-  created.inJob = created.jobAskedAtCreation &&
-                  IsProcessInJob(created.process.get(), job, &member) && member != FALSE;
-  return created;
-}
-
-// Puts the settings into the launcher's environment, which the committer inherits; false with the
-// last error set when the system refuses.
-bool passSettingsOn(const TaskSettings& settings) {
-  return SetEnvironmentVariableW(L"ROOT", toWide(settings.repository).c_str()) &&
-         (!settings.interval ||
-          SetEnvironmentVariableW(L"SCAN_INTERVAL", toWide(*settings.interval).c_str()));
-}
-
-// Starts `committer` inside `job`, or without it after a warning where the system refuses it the
-// job, and lets it run: suspended until then, it runs no instruction outside the job. A failure
-// text, or nullopt with `created` holding the running committer.
-std::optional<std::string> startCommitter(const std::wstring& committer, HANDLE input, HANDLE log,
-                                          HANDLE job, const LauncherSystem& system,
-                                          const Reporter& reporter, CreatedCommitter& created) {
-  created = createCommitter(committer, input, log, job, system);
-  if (created.error != ERROR_SUCCESS && created.jobAskedAtCreation) {
-    // A job that cannot nest where the launcher runs fails the creation itself: try once more
-    // without it, and let the assignment below report the refusal.
-    created = createCommitter(committer, input, log, nullptr, system);
-  }
-  if (created.error != ERROR_SUCCESS)
-    return "cannot start " + toUtf8(committer) + ": " + systemText(created.error);
-  if (!created.inJob && !system.assignProcessToJobObject(job, created.process.get())) {
+FileTail readFileTail(const std::string& fileName, std::uint64_t bound) {
+  // The launcher may append, and rename or delete the file, while it is read.
+  const UniqueHandle file(CreateFileW(toWide(fileName).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file.valid()) {
     const DWORD error = GetLastError();
-    reporter.warn("the system refused the committer a job of the launcher's own (" +
-                  systemText(error) +
-                  "); it runs without: ending the task may leave it and its Git running");
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+      return FileTail{};
+    return unreadable(fileName, error);
   }
-  if (ResumeThread(created.thread.get()) == static_cast<DWORD>(-1)) {
-    const DWORD error = GetLastError();
-    TerminateProcess(created.process.get(), kStartFailure);
-    return "cannot resume the committer: " + systemText(error);
+  LARGE_INTEGER size{};
+  if (!GetFileSizeEx(file.get(), &size))
+    return unreadable(fileName, GetLastError());
+  const auto fileSize = static_cast<std::uint64_t>(size.QuadPart);
+  const std::uint64_t start = fileSize - std::min<std::uint64_t>(fileSize, bound);
+  LARGE_INTEGER offset{};
+  offset.QuadPart = static_cast<LONGLONG>(start);
+  if (!SetFilePointerEx(file.get(), offset, nullptr, FILE_BEGIN))
+    return unreadable(fileName, GetLastError());
+
+  FileTail read;
+  read.exists = true;
+  read.tail.start = start == 0 ? LogStart::Included : LogStart::Cut;
+  // What was appended after the size was taken is read too, up to the bound: the reader leaves a
+  // last line without its end aside.
+  std::string& text = read.tail.text;
+  text.resize(static_cast<std::size_t>(bound));
+  std::size_t got = 0;
+  while (got < text.size()) {
+    DWORD chunk = 0;
+    const auto wanted = static_cast<DWORD>(text.size() - got);
+    if (!ReadFile(file.get(), text.data() + got, wanted, &chunk, nullptr))
+      return unreadable(fileName, GetLastError());
+    if (chunk == 0)
+      break;
+    got += chunk;
   }
-  return std::nullopt;
+  text.resize(got);
+  return read;
 }
 
 }  // namespace
 
-int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system) {
-  // The launcher runs unattended; scancommit.exe and its Git children inherit the mode. The
-  // committer sets it again itself, and Wine opens no error dialogs, so only a real Windows shows
-  // a launcher that failed to set it (a committer that cannot load would open a dialog).
-  setUnattendedErrorMode();
-
-  Reporter reporter;
-  const TaskArguments read =
-      readTaskArguments(arguments, platform::environmentVariable("LOCALAPPDATA"));
-  if (read.failure) {
-    return reporter.fail(kUsageFailure,
-                         read.failure->message + "\r\n" + taskUsage("scancommit-task"));
-  }
-  const TaskSettings& settings = read.settings;
-
-  const std::optional<std::wstring> folder = ownProgramFolder();
-  if (!folder)
-    return reporter.fail(kStartFailure,
-                         "cannot find its own folder: " + systemText(GetLastError()));
-  const std::wstring committer = *folder + L"\\" + std::wstring(kCommitterProgram);
-
-  // Inheritable because the committer gets it as its standard error; the handle list keeps it from
-  // every other child.
-  const TaskLog opened = openTaskLog(settings.logFile, true);
-  if (opened.step == TaskLog::Step::CreateFolders) {
-    return reporter.fail(kStartFailure, "cannot create the folder of " + settings.logFile + ": " +
-                                            systemText(opened.error));
-  }
-  if (opened.step == TaskLog::Step::Open) {
-    return reporter.fail(kStartFailure,
-                         "cannot open " + settings.logFile + ": " + systemText(opened.error));
-  }
-  const UniqueHandle& log = opened.file;
-  reporter.setLog(log.get());
-  if (read.intervalRefusal)
-    return reporter.fail(kIntervalRefused, read.intervalRefusal->message);
-  const UniqueHandle nullInput = openNullInput();
-  if (!nullInput.valid())
-    return reporter.fail(kStartFailure, "cannot open NUL: " + systemText(GetLastError()));
-
-  if (!passSettingsOn(settings)) {
-    return reporter.fail(kStartFailure,
-                         "cannot set the environment: " + systemText(GetLastError()));
-  }
-
-  // scancommit-setup finds the launcher of a repository's task by this mark, to end it between two
-  // Gits before it registers the repository again or removes it.
-  const UniqueHandle mark = markTaskLauncher(settings.repository);
-  if (!mark.valid()) {
-    reporter.warn("cannot mark itself as the launcher of " + settings.repository + " (" +
-                  systemText(GetLastError()) +
-                  "): registering that repository again or removing it may cut a Git off");
-  }
-
-  const UniqueHandle job = createKillOnCloseJob();
-  if (!job.valid()) {
-    return reporter.fail(kStartFailure,
-                         "cannot create the job for the committer: " + systemText(GetLastError()));
-  }
-
-  // The committer never writes to standard output; were it to, that would belong in the log too.
-  CreatedCommitter created;
-  if (const std::optional<std::string> failure = startCommitter(
-          committer, nullInput.get(), log.get(), job.get(), system, reporter, created))
-    return reporter.fail(kStartFailure, *failure);
-
-  // The launcher lives as long as the committer; when the committer has ended, leaving here closes
-  // the job, which ends any Git the committer left behind.
-  DWORD exitCode = 0;
-  if (WaitForSingleObject(created.process.get(), INFINITE) != WAIT_OBJECT_0 ||
-      !GetExitCodeProcess(created.process.get(), &exitCode)) {
-    return reporter.fail(kStartFailure,
-                         "cannot wait for the committer: " + systemText(GetLastError()));
-  }
-  return static_cast<int>(exitCode);
+TaskLogTail readTaskLogTail(const std::string& logFile) {
+  // The launcher rolls the log over between whole entries, so the newest older file ends where
+  // the current one begins: read as one text, a roll a moment ago hides nothing.
+  const std::vector<std::string> files = newestTaskLogFiles(logFile);
+  const std::string& older = files.front();
+  const std::string& current = files.back();
+  FileTail newest = readFileTail(current, kHealthTailBytes);
+  if (newest.tail.failure || newest.tail.start == LogStart::Cut)
+    return newest.tail;
+  const std::uint64_t room = kHealthTailBytes - newest.tail.text.size();
+  FileTail before = readFileTail(older, room);
+  if (before.tail.failure)
+    return before.tail;
+  if (!before.exists)
+    return newest.tail;
+  before.tail.text += newest.tail.text;
+  return before.tail;
 }
 
 }  // namespace scancommit::win32

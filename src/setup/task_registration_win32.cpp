@@ -9,6 +9,8 @@
 
 #include "paths_win32.h"
 #include "platform.h"
+#include "registration_checks_win32.h"
+#include "repository_identity_win32.h"
 #include "task_definition.h"
 #include "task_launcher_win32.h"
 #include "task_log_win32.h"
@@ -30,7 +32,7 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
   std::vector<std::string> arguments = {registration.repository, command.interval.value_or("")};
   for (std::string& option : logBoundsArguments(command.logBounds))
     arguments.push_back(std::move(option));
-  const TaskArguments launch = readTaskArguments(arguments, localAppData);
+  const TaskArguments launch = readTaskArguments(arguments, localAppData, taskNameOf);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
   registration.launch = launch.settings;
@@ -108,6 +110,9 @@ StepFailure buildDefinition(const SetupCommand& command, Registration& registrat
 }  // namespace
 
 StepFailure readRepositoryPath(const std::string& path, std::string& full) {
+  // First, so that a path that swallowed a quote is explained.
+  if (const std::optional<Failure> quote = argumentQuoteFailure({path}))
+    return SetupFailure{kSetupRefused, quote->message};
   const std::optional<std::wstring> resolved = fullPath(toWide(path));
   if (!resolved) {
     return SetupFailure{kSetupRefused,
@@ -123,6 +128,8 @@ StepFailure prepareRegistration(const SetupCommand& command, Registration& regis
   if (StepFailure failure = readLaunchSettings(command, registration))
     return failure;
   if (StepFailure failure = checkRepositoryFolder(registration.repository))
+    return failure;
+  if (StepFailure failure = checkWorkingTree(registration.repository))
     return failure;
   if (StepFailure failure = checkLog(registration.launch.logFile))
     return failure;

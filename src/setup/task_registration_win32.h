@@ -21,7 +21,7 @@ struct Registration {
 };
 
 // The full path of the repository `path`, as the launcher, started in another folder, must be
-// given it.
+// given it; refused, as the launcher would refuse it, when it holds a double quote.
 StepFailure readRepositoryPath(const std::string& path, std::string& full);
 
 // Every check of the registration `command` asks for, in the order in which their failures are

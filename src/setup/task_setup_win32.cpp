@@ -22,6 +22,8 @@
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
+#include "program_help.h"
+#include "repository_identity_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "setup_output_win32.h"
@@ -89,12 +91,32 @@ void endEarlierRuns(TaskSchedulerClient& scheduler, const std::string& name) {
   }
 }
 
+// The names that earlier versions gave the task of `repository` (a full path), other than `name`:
+// they named it after the path as typed, folding only the letters A to Z.
+std::vector<std::string> earlierTaskNames(const std::string& repository, const std::string& name) {
+  std::vector<std::string> names;
+  for (const std::string& path : {repository, repositoryIdentity(repository).path}) {
+    const std::string earlier = earlierTaskLogName(path);
+    const auto same = [&earlier](const std::string& other) {
+      return samePath(toWide(other), toWide(earlier));
+    };
+    if (!same(name) && std::none_of(names.begin(), names.end(), same))
+      names.push_back(earlier);
+  }
+  return names;
+}
+
+// Ends and deletes the tasks of `repository` that an earlier version registered under another
+// name than `name`, which would start a second launcher at every log-on; says so for each. How
+// many it removed; what it could not do, one text each, in `failures`.
+std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string& repository,
+                               const std::string& name, std::vector<std::string>& failures);
+
 void printRegistered(const std::string& name, const SetupCommand& command,
                      const Registration& registration) {
-  print("Registered the task " + taskPath(name) + "\n" +
-        "  repository:  " + normaliseRoot(registration.repository, windowsPathRules()) + "\n" +
-        "  interval:    " + intervalShown(command.interval) + "\n" +
-        "  log:         " + registration.launch.logFile + "\n" + "               " +
+  print("Registered the task " + taskPath(name) + "\n" + "  repository:  " +
+        registration.repository + "\n" + "  interval:    " + intervalShown(command.interval) +
+        "\n" + "  log:         " + registration.launch.logFile + "\n" + "               " +
         logBoundsText(registration.launch.logBounds) + "\n" + "It runs at every log-on of " +
         registration.user + ".\n");
 }
@@ -112,7 +134,7 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupSystemFailure, "cannot open or create the Task Scheduler folder " +
                                          std::string(kTaskFolder) + ": " + hresultText(opened));
   }
-  const std::string name = taskLogName(registration.repository);
+  const std::string name = taskNameOf(registration.repository);
   endEarlierRuns(scheduler, name);
 
   ComPointer<IRegisteredTask> registered;
@@ -122,6 +144,10 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
                 "Task Scheduler refused the task " + taskPath(name) + ": " + hresultText(result));
   }
   printRegistered(name, command, registration);
+  std::vector<std::string> failures;
+  removeEarlierTasks(scheduler, registration.repository, name, failures);
+  for (const std::string& failure : failures)
+    warn(failure + "; remove it from Task Scheduler, or it starts a second launcher");
 
   if (const HRESULT result = runNow(registered.get()); FAILED(result)) {
     warn("cannot start the task now (" + hresultText(result) +
@@ -141,7 +167,7 @@ std::optional<int> openProgramTasks(TaskSchedulerClient& scheduler, const SetupS
   if (const StepFailure failure = openScheduler(scheduler, system, false, opened))
     return fail(*failure);
   if (isNotFound(opened)) {
-    print(taskListing({}, std::nullopt, readTaskLogTail));
+    print(taskListing({}, std::nullopt, readTaskLogTail, taskNameOf));
     return kSetupDone;
   }
   if (FAILED(opened))
@@ -176,7 +202,8 @@ int listTasks(const SetupSystem& system) {
     read->launcherRuns = launcherRuns(read->path);
     tasks.push_back(std::move(*read));
   }
-  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail));
+  print(taskListing(tasks, platform::environmentVariable("LOCALAPPDATA"), readTaskLogTail,
+                    taskNameOf));
   return kSetupDone;
 }
 
@@ -198,12 +225,26 @@ StepFailure findRepositoryTask(const SetupCommand& command, const SetupSystem& s
                                TaskSchedulerClient& scheduler, RepositoryTask& found) {
   if (StepFailure failure = readRepositoryPath(command.repository, found.repository))
     return failure;
-  found.name = taskLogName(found.repository);
+  found.name = taskNameOf(found.repository);
   if (StepFailure failure = openScheduler(scheduler, system, false, found.found))
     return failure;
   if (SUCCEEDED(found.found))
     found.found = scheduler.task(found.name, found.task);
   return std::nullopt;
+}
+
+// Fills in `found` with the task that an earlier version registered for its repository under
+// another name, where there is one and `found` has none.
+void findEarlierTask(TaskSchedulerClient& scheduler, RepositoryTask& found) {
+  if (!isNotFound(found.found))
+    return;
+  for (const std::string& earlier : earlierTaskNames(found.repository, found.name)) {
+    if (SUCCEEDED(scheduler.task(earlier, found.task))) {
+      found.name = earlier;
+      found.found = S_OK;
+      return;
+    }
+  }
 }
 
 // The health of the repository's task, with its verdict as exit code. A repository without a task
@@ -213,6 +254,7 @@ int showStatus(const SetupCommand& command, const SetupSystem& system) {
   RepositoryTask found;
   if (const StepFailure failure = findRepositoryTask(command, system, scheduler, found))
     return fail(*failure);
+  findEarlierTask(scheduler, found);
   const std::string path = taskPath(found.name);
   if (isNotFound(found.found)) {
     print(path + "\n" + "  repository:    " + found.repository + "\n" +
@@ -227,7 +269,7 @@ int showStatus(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupSystemFailure, "cannot read " + path);
   read->launcherRuns = launcherRuns(read->path);
   const TaskShown shown = showTask(*read, platform::environmentVariable("LOCALAPPDATA"),
-                                   readTaskLogTail, found.repository);
+                                   readTaskLogTail, taskNameOf, found.repository);
   print(shown.text);
   return exitCode(shown.verdict);
 }
@@ -243,6 +285,24 @@ std::optional<std::string> endAndDelete(TaskSchedulerClient& scheduler, IRegiste
   return std::nullopt;
 }
 
+std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string& repository,
+                               const std::string& name, std::vector<std::string>& failures) {
+  std::size_t removed = 0;
+  for (const std::string& earlier : earlierTaskNames(repository, name)) {
+    ComPointer<IRegisteredTask> task;
+    if (FAILED(scheduler.task(earlier, task)))
+      continue;
+    if (const std::optional<std::string> failure = endAndDelete(scheduler, task.get(), earlier)) {
+      failures.push_back(taskPath(earlier) + ": " + *failure);
+      continue;
+    }
+    print("Removed the task " + taskPath(earlier) + ", which an earlier version registered for " +
+          repository + "\n");
+    ++removed;
+  }
+  return removed;
+}
+
 int removeTask(const SetupCommand& command, const SetupSystem& system) {
   TaskSchedulerClient scheduler;
   RepositoryTask found;
@@ -253,6 +313,13 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   const ComPointer<IRegisteredTask>& task = found.task;
   const HRESULT result = found.found;
   if (isNotFound(result)) {
+    // A task that an earlier version named otherwise is the repository's all the same.
+    std::vector<std::string> failures;
+    const std::size_t removed = removeEarlierTasks(scheduler, repository, name, failures);
+    for (const std::string& failure : failures)
+      fail(kSetupSystemFailure, failure);
+    if (removed > 0 || !failures.empty())
+      return failures.empty() ? kSetupDone : kSetupSystemFailure;
     return fail(kSetupSystemFailure,
                 "no task is registered for " + repository + " (" + taskPath(name) + ")");
   }
@@ -264,6 +331,10 @@ int removeTask(const SetupCommand& command, const SetupSystem& system) {
   if (const std::optional<std::string> failure = endAndDelete(scheduler, task.get(), name))
     return fail(kSetupSystemFailure, taskPath(name) + ": " + *failure);
   print("Removed the task " + taskPath(name) + " of " + repository + "\n");
+  std::vector<std::string> failures;
+  removeEarlierTasks(scheduler, repository, name, failures);
+  for (const std::string& failure : failures)
+    status = fail(kSetupSystemFailure, failure);
   return status;
 }
 
@@ -367,9 +438,18 @@ int runTaskSetup(const std::vector<std::string>& arguments, const SetupSystem& s
   // Neither it nor Task Scheduler's in-process part may hold the prompt with a system dialog.
   setUnattendedErrorMode();
   const SetupCommand command = readSetupCommand(arguments);
-  if (command.failure)
-    return fail(kSetupRefused, command.failure->message + "\n" + setupUsage());
+  if (command.failure) {
+    std::string usage = setupUsage();
+    usage.pop_back();  // fail() ends the text with a line end of its own
+    return fail(kSetupRefused, command.failure->message + "\n" + usage);
+  }
   switch (command.verb) {
+    case SetupVerb::Help:
+      print(setupUsage(command.helpVerb));
+      return kSetupDone;
+    case SetupVerb::Version:
+      print(versionLine("scancommit-setup"));
+      return kSetupDone;
     case SetupVerb::Register:
       return registerTask(command, system);
     case SetupVerb::List:

@@ -27,6 +27,7 @@
 #include "e2e_fixture.h"
 #include "git_repository.h"
 #include "processes.h"
+#include "repository_identity_win32.h"
 #include "startup_report.h"
 #include "subprocess.h"
 #include "task_arguments.h"
@@ -207,7 +208,7 @@ class TaskLauncher : public ::testing::Test {
   // The log the launcher picks when none is given.
   std::wstring defaultLog() const {
     return widePath(temp_,
-                    L"local\\scancommit\\" + toWide(taskLogName(toUtf8(repository_))) + L".log");
+                    L"local\\scancommit\\" + toWide(taskNameOf(toUtf8(repository_))) + L".log");
   }
 
   // The repository as the committer reports ROOT: with '/' for every separator.

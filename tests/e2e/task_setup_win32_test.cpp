@@ -34,12 +34,17 @@
 #include "git_repository.h"
 #include "health_report.h"
 #include "log_health.h"
+#include "platform.h"
 #include "processes.h"
+#include "program_help.h"
+#include "repository_identity_win32.h"
 #include "settings.h"
 #include "setup_command.h"
 #include "startup_report.h"
+#include "subprocess.h"
 #include "task_arguments.h"
 #include "task_definition.h"
+#include "task_environment_win32.h"
 #include "task_health.h"
 #include "task_log_tail_win32.h"
 #include "task_settings.h"
@@ -125,6 +130,18 @@ class TaskFolder {
     return xml.utf8();
   }
 
+  // Registers the definition `xml` as the task `name`, as the set-up does.
+  bool add(const std::string& name, const std::string& xml) {
+    ComPointer<ITaskFolder> folder;
+    ComPointer<IRegisteredTask> task;
+    VARIANT empty;
+    VariantInit(&empty);
+    return SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())) &&
+           SUCCEEDED(folder->RegisterTask(Bstr(toWide(name)).get(), Bstr(toWide(xml)).get(),
+                                          TASK_CREATE_OR_UPDATE, empty, empty,
+                                          TASK_LOGON_INTERACTIVE_TOKEN, empty, task.out()));
+  }
+
   void remove(const std::string& name) {
     ComPointer<ITaskFolder> folder;
     if (SUCCEEDED(service_->GetFolder(Bstr(toWide(kTaskFolder)).get(), folder.out())))
@@ -179,6 +196,73 @@ class TaskFolder {
   ComPointer<ITaskService> service_;
 };
 
+// The user's own Path in the registry, which a log-on puts after the system's into the Path of the
+// user's tasks, holding the folder of the real Git for as long as it is applied, where a task would
+// find no Git otherwise (as under Wine, whose Git is on WINEPATH alone); the value as it was found
+// (or none) is put back when it goes.
+class TaskPathWithGit {
+ public:
+  TaskPathWithGit() {
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, L"Environment", 0, KEY_QUERY_VALUE | KEY_SET_VALUE,
+                      &key_) != ERROR_SUCCESS) {
+      key_ = nullptr;
+      return;
+    }
+    DWORD size = 0;
+    if (RegQueryValueExW(key_, L"Path", nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+      found_.resize(size);
+      found_.resize(RegQueryValueExW(key_, L"Path", nullptr, &type_, found_.data(), &size) ==
+                            ERROR_SUCCESS
+                        ? size
+                        : 0);
+      existed_ = true;
+    }
+    const std::filesystem::path git = scancommit::testing::findRealGit();
+    if (!git.empty() && lookPath("git", taskLookupRules(), platform::probeExecutable).failure)
+      folder_ = git.parent_path().wstring();
+  }
+  TaskPathWithGit(const TaskPathWithGit&) = delete;
+  TaskPathWithGit& operator=(const TaskPathWithGit&) = delete;
+  ~TaskPathWithGit() {
+    restore();
+    if (key_ != nullptr)
+      RegCloseKey(key_);
+  }
+
+  // Whether a task finds Git only through this value: then it can be made to find none.
+  bool needed() const { return !folder_.empty(); }
+
+  void apply() { applyFolder(folder_); }
+
+  // The user's Path holding `folder` alone (nothing where it is empty), for as long as it applies.
+  void applyFolder(const std::wstring& folder) {
+    if (key_ == nullptr || folder.empty())
+      return;
+    folder_ = folder;
+    const std::wstring value = folder + L";";
+    EXPECT_EQ(RegSetValueExW(key_, L"Path", 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))),
+              ERROR_SUCCESS);
+  }
+
+  void restore() {
+    if (key_ == nullptr || folder_.empty())
+      return;
+    if (existed_) {
+      RegSetValueExW(key_, L"Path", 0, type_, found_.data(), static_cast<DWORD>(found_.size()));
+    } else {
+      RegDeleteValueW(key_, L"Path");
+    }
+  }
+
+ private:
+  HKEY key_ = nullptr;
+  bool existed_ = false;
+  DWORD type_ = REG_SZ;
+  std::vector<BYTE> found_;
+  std::wstring folder_;
+};
+
 // Each test starts without the folder \scancommit, as on a machine where nothing was registered
 // yet, and leaves Task Scheduler as it found it: a folder found before the test (left by an
 // earlier version of these tests, or with the tasks of a test that was ended before its end, which
@@ -210,6 +294,7 @@ class TaskSetup : public ::testing::Test {
     ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_PROGRAM).c_str(), (bin + L"\\scancommit.exe").c_str(),
                           FALSE));
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
+    taskPath_.apply();
     // Whatever a test starts ends with this job at the latest, when the test ends.
     JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
     limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
@@ -218,6 +303,7 @@ class TaskSetup : public ::testing::Test {
   }
 
   void TearDown() override {
+    taskPath_.restore();
     TerminateJobObject(job_.get(), 1);
     for (const std::string& name : registered_)
       folder_.remove(name);
@@ -267,14 +353,23 @@ class TaskSetup : public ::testing::Test {
     return scancommit::testing::runCommand(setupOptions(arguments));
   }
 
+  // A Git working tree made for the test in the folder `name`, with a first commit: its path.
+  std::string workingTree(const std::wstring& name) {
+    const std::filesystem::path path(widePath(temp_, name));
+    GitRepository(path, scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path()))
+        .init();
+    return toUtf8(path.wstring());
+  }
+
   // The task name of `repository`, removed after the test whatever happens.
   std::string taskNameOf(const std::string& repository) {
-    registered_.push_back(taskLogName(repository));
+    registered_.push_back(scancommit::win32::taskNameOf(repository));
     return registered_.back();
   }
 
   TempDir temp_;
   TaskFolder folder_;
+  TaskPathWithGit taskPath_;
   std::wstring setup_;
   std::wstring launcher_;
   Environment environment_ = Environment::inherited();
@@ -283,10 +378,17 @@ class TaskSetup : public ::testing::Test {
   UniqueHandle job_{CreateJobObjectW(nullptr, nullptr)};
 };
 
-TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
-  const std::wstring repository = widePath(temp_, L"my r\u00e9pertoire \u65e5\u672c");
-  ASSERT_TRUE(CreateDirectoryW(repository.c_str(), nullptr));
-  const std::string path = toUtf8(repository);
+// The tests whose repositories are Git working trees, which register asks Git about.
+class TaskSetupWithGit : public TaskSetup {
+ protected:
+  void SetUp() override {
+    ASSERT_NO_FATAL_FAILURE(TaskSetup::SetUp());
+    ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+  }
+};
+
+TEST_F(TaskSetupWithGit, RegistersUpdatesAndRemovesTheTask) {
+  const std::string path = workingTree(L"my r\u00e9pertoire \u65e5\u672c");
   const std::string name = taskNameOf(path);
 
   const FinishedChild registered = setup({"register", path, "5m"});
@@ -295,8 +397,8 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
   EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
       << registered.output;
   for (const std::string& line :
-       {"  repository:  " + normaliseRoot(path, windowsPathRules()) + "\n",
-        std::string("  interval:    5m\n"), "  log:         " + log + "\n",
+       {"  repository:  " + path + "\n", std::string("  interval:    5m\n"),
+        "  log:         " + log + "\n",
         std::string("               at most 10MiB a file, and 5 older files\n")}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
   }
@@ -341,15 +443,27 @@ TEST_F(TaskSetup, RegistersUpdatesAndRemovesTheTask) {
 }
 
 // Refused with exit code 2 and the reason, and nothing registered.
-TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
-  const std::string repository = toUtf8(widePath(temp_, L"notes"));
-  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+TEST_F(TaskSetupWithGit, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
+  const std::string repository = workingTree(L"notes");
+  const std::string below = repository + "\\docs";
+  ASSERT_TRUE(CreateDirectoryW(toWide(below).c_str(), nullptr));
+  const std::string plain = toUtf8(widePath(temp_, L"plain"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(plain).c_str(), nullptr));
+  // A folder whose path is too long for a working directory, made through a device path.
+  std::string tooLong = toUtf8(widePath(temp_, L"long"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(tooLong).c_str(), nullptr));
+  while (tooLong.size() < 280) {
+    tooLong += "\\" + std::string(40, 'x');
+    ASSERT_TRUE(CreateDirectoryW((L"\\\\?\\" + toWide(tooLong)).c_str(), nullptr))
+        << systemText(GetLastError());
+  }
   const std::string file = toUtf8(widePath(temp_, L"notes.txt"));
   writeFile(std::filesystem::path(toWide(file)), "not a folder\n");
   struct Case {
     std::vector<std::string> arguments;
     std::string reason;  // what the message begins with, after the program's name
     std::optional<std::string> localAppData;  // nullopt: unset
+    bool withoutGit = false;                  // PATH holds the system's folders alone
   };
   const std::string local = toUtf8(widePath(temp_, L"local"));
   for (const Case& c : {
@@ -368,6 +482,19 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
            Case{{"register", repository, "--log-max-files", "0"},
                 "--log-max-files cannot be read: 0",
                 local},
+           // Not the top of its working tree: the top is named.
+           Case{{"register", below},
+                below + " is a folder below the top of its Git working tree, " + repository + ",",
+                local},
+           Case{{"register", plain}, plain + " is not a Git working tree", local},
+           Case{{"register", tooLong},
+                tooLong + " cannot be the committer's working directory: the path is too long",
+                local},
+           // Git on this prompt's PATH, but not on the Path that the task will have.
+           Case{{"register", repository},
+                "Git cannot be found on the Path that the task will have",
+                local,
+                true},
        }) {
     const std::string& argument = c.arguments[1];
     const std::string name = taskNameOf(argument);
@@ -375,7 +502,14 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
       environment_.set("LOCALAPPDATA", *c.localAppData);
     else
       environment_.unset("LOCALAPPDATA");
+    if (c.withoutGit) {
+      // Where the task's Path holds a Git of its own, the case cannot be made.
+      if (!taskPath_.needed())
+        continue;
+      taskPath_.restore();
+    }
     const FinishedChild refused = setup(c.arguments);
+    taskPath_.apply();
     environment_.set("LOCALAPPDATA", toUtf8(widePath(temp_, L"local")));
     EXPECT_EQ(refused.status.code, 2) << c.reason;
     EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
@@ -384,13 +518,234 @@ TEST_F(TaskSetup, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered) {
   }
 }
 
+// The task's name as the set-up printed it: "Registered the task \\scancommit\\NAME".
+std::string registeredName(const FinishedChild& registered) {
+  const std::string said = "Registered the task \\scancommit\\";
+  const std::size_t start = registered.output.find(said);
+  if (start == std::string::npos)
+    return "";
+  const std::size_t end = registered.output.find('\n', start);
+  return registered.output.substr(start + said.size(), end - start - said.size());
+}
+
+// Every spelling of one folder is one task: a device path of either kind, the short name, upper
+// case (for every letter, "CAF\u00c9" for "caf\u00e9"), a trailing backslash, and a relative path
+// from a working directory ("." and "..\\x"). The first is the plain path; each other registers
+// the same task again, and remove finds it by any spelling.
+TEST_F(TaskSetupWithGit, EverySpellingOfOneFolderIsOneTask) {
+  const std::string path = workingTree(L"caf\u00e9 long folder name");
+  const std::wstring wide = toWide(path);
+  std::wstring shortName(MAX_PATH, L'\0');
+  shortName.resize(GetShortPathNameW(wide.c_str(), shortName.data(), MAX_PATH));
+  ASSERT_FALSE(shortName.empty()) << systemText(GetLastError());
+  const std::string name = taskNameOf(path);
+  struct Spelling {
+    std::string repository;
+    std::string workingDirectory;  // empty: the test's own
+  };
+  const std::string upper = toUtf8(invariantUpperCase(wide));
+  for (const Spelling& spelling : {
+           Spelling{path, ""},
+           Spelling{"\\\\?\\" + path, ""},
+           Spelling{"\\\\.\\" + path, ""},
+           Spelling{toUtf8(shortName), ""},
+           Spelling{upper, ""},
+           Spelling{path + "\\", ""},
+           Spelling{".", path},
+           Spelling{"..\\" + path.substr(path.rfind('\\') + 1), path},
+       }) {
+    scancommit::testing::LaunchOptions options =
+        setupOptions({"register", spelling.repository, "5m"});
+    options.workingDirectory = spelling.workingDirectory;
+    const FinishedChild registered = scancommit::testing::runCommand(options);
+    ASSERT_EQ(registered.status.code, 0) << spelling.repository << ": " << registered.error;
+    EXPECT_TRUE(samePath(toWide(registeredName(registered)), toWide(name)))
+        << spelling.repository << " made the task " << registeredName(registered) << ", not "
+        << name;
+    // Relative spellings are registered as the folder they name from the working directory.
+    EXPECT_NE(registered.output.find("  repository:  " +
+                                     (spelling.workingDirectory.empty() ? std::string() : path)),
+              std::string::npos)
+        << registered.output;
+  }
+  EXPECT_TRUE(folder_.definition(name)) << "no task " << name;
+  const FinishedChild removed = setup({"remove", upper + "\\"});
+  EXPECT_EQ(removed.status.code, 0) << removed.error;
+  EXPECT_FALSE(folder_.definition(name)) << "still registered";
+}
+
+// A task that an earlier version registered under the name of the path as typed (whose hash
+// folded only A to Z: here it differs in the lower-case "\u00e9") is still the repository's:
+// remove finds it where the task of this version's name is missing, and register replaces it, so
+// that no second launcher starts at log-on.
+TEST_F(TaskSetupWithGit, FindsAndReplacesTheTaskOfAnEarlierVersion) {
+  const std::string path = workingTree(L"caf\u00e9");
+  const std::string name = taskNameOf(path);
+  const std::string earlier = earlierTaskLogName(path);
+  registered_.push_back(earlier);
+  ASSERT_FALSE(samePath(toWide(earlier), toWide(name))) << earlier;
+  ASSERT_EQ(setup({"register", path, "5m"}).status.code, 0);
+  const std::optional<std::string> definition = folder_.definition(name);
+  ASSERT_TRUE(definition);
+  const std::string removedEarlier = "Removed the task \\scancommit\\" + earlier +
+                                     ", which an earlier version registered for " + path + "\n";
+  for (const std::string_view verb : {"remove", "register"}) {
+    // As an earlier version left it: its task alone.
+    folder_.remove(name);
+    ASSERT_TRUE(folder_.add(earlier, *definition));
+    const FinishedChild done =
+        setup(verb == "remove" ? std::vector<std::string>{"remove", path}
+                               : std::vector<std::string>{"register", path, "5m"});
+    EXPECT_EQ(done.status.code, 0) << verb << ": " << done.error;
+    EXPECT_NE(done.output.find(removedEarlier), std::string::npos) << verb << ": " << done.output;
+    EXPECT_FALSE(folder_.definition(earlier)) << verb << " left the earlier task";
+    EXPECT_EQ(folder_.definition(name).has_value(), verb == "register") << verb;
+  }
+}
+
+// A repository that Git refuses, as it refuses one of another owner (the fake client answers as
+// Git does; Wine gives every file to the user who runs it): the message names the setting that
+// allows it, with the command.
+TEST_F(TaskSetup, SaysWhichSettingAllowsARepositoryOfAnotherOwner) {
+  const std::wstring fakeFolder = widePath(temp_, L"fake git");
+  ASSERT_TRUE(CreateDirectoryW(fakeFolder.c_str(), nullptr));
+  scancommit::testing::copyExecutable(scancommit::testing::fakeGitPath(),
+                                      std::filesystem::path(fakeFolder) / "git.exe");
+  taskPath_.applyFolder(fakeFolder);
+  const LookupResult found = lookPath("git", taskLookupRules(), platform::probeExecutable);
+  if (found.failure || !samePath(toWide(found.path), fakeFolder + L"\\git.exe"))
+    GTEST_SKIP() << "the task's Path finds another Git first";
+  const std::string repository = toUtf8(widePath(temp_, L"theirs"));
+  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  // git -C REPOSITORY rev-parse ...
+  environment_.set("FAKE_GIT__C",
+                   "e:fatal\\: detected dubious ownership in repository at 'theirs'\\nTo add an "
+                   "exception for this directory, call\\:\\n\\n\\tgit config --global --add "
+                   "safe.directory theirs\\n|x:128");
+  const std::string name = taskNameOf(repository);
+  const FinishedChild refused = setup({"register", repository, "5m"});
+  EXPECT_EQ(refused.status.code, 2) << refused.error;
+  EXPECT_EQ(refused.error.rfind("scancommit-setup: Git refuses to work in " + repository +
+                                    ", which another user owns; the setting safe.directory "
+                                    "allows it: git config --global --add safe.directory \"" +
+                                    repository + "\"\r\n",
+                                0),
+            0u)
+      << refused.error;
+  EXPECT_NE(refused.error.find("detected dubious ownership"), std::string::npos) << refused.error;
+  EXPECT_EQ(refused.output, "");
+  EXPECT_FALSE(folder_.definition(name)) << "registered all the same";
+}
+
+// Where a pass would keep failing for a reason the user can mend, register warns and registers.
+TEST_F(TaskSetupWithGit, WarnsOfWhatAPassWouldFailOnAndRegisters) {
+  struct Case {
+    std::wstring folder;
+    std::string file;  // made in the working tree, with `content`
+    std::string content;
+    std::string warning;  // what the warning holds; empty: none of LFS is given
+  };
+  for (const Case& c : {
+           Case{L"locked", ".git\\index.lock", "", "index.lock is there"},
+           Case{L"sparse", ".git\\config", "[core]\n\tsparseCheckout = true\n",
+                "is a sparse checkout"},
+           Case{L"large files", ".gitattributes", "*.bin filter=lfs diff=lfs merge=lfs -text\n",
+                "git-lfs cannot be found"},
+           // A comment hands nothing to Git LFS.
+           Case{L"lfs comment", ".gitattributes", "# *.bin filter=lfs\n*.txt text\n", ""},
+       }) {
+    const std::string repository = workingTree(c.folder);
+    const std::filesystem::path file = std::filesystem::path(toWide(repository)) / c.file;
+    if (c.file.ends_with("config")) {
+      std::ofstream(file, std::ios::app | std::ios::binary) << c.content;
+    } else {
+      writeFile(file, c.content);
+    }
+    const std::string name = taskNameOf(repository);
+    const FinishedChild registered = setup({"register", repository, "5m"});
+    EXPECT_EQ(registered.status.code, 0) << registered.error;
+    if (c.warning.empty()) {
+      // Under Wine, which runs no task, the only warning is that it was not started.
+      EXPECT_EQ(registered.error.find("LFS"), std::string::npos) << registered.error;
+    } else {
+      EXPECT_EQ(registered.error.rfind("scancommit-setup: warning: ", 0), 0u) << registered.error;
+      EXPECT_NE(registered.error.find(c.warning), std::string::npos) << registered.error;
+    }
+    EXPECT_TRUE(folder_.definition(name)) << toUtf8(c.folder) << " not registered";
+  }
+}
+
+// Registering again keeps the task's log: what the launcher wrote before is still there.
+TEST_F(TaskSetupWithGit, RegisteringAgainKeepsTheLog) {
+  const std::string repository = workingTree(L"kept");
+  const std::string name = taskNameOf(repository);
+  ASSERT_EQ(setup({"register", repository, "5m"}).status.code, 0);
+  const std::filesystem::path log(widePath(temp_, L"local\\scancommit\\" + toWide(name) + L".log"));
+  writeFile(log, "an earlier run's entry\n");
+  const FinishedChild again = setup({"register", repository, "7m"});
+  ASSERT_EQ(again.status.code, 0) << again.error;
+  EXPECT_EQ(scancommit::testing::readFile(log), "an earlier run's entry\n");
+}
+
+// The help, where Windows users look for it, on standard output with exit 0; and the usage after
+// a refusal with no empty line after it.
+TEST_F(TaskSetup, HelpAndVersion) {
+  struct Case {
+    std::wstring program;
+    std::vector<std::string> arguments;
+    std::string output;
+  };
+  const std::string version = versionLine("scancommit-setup");
+  const std::string launcherHelp = taskHelp("scancommit-task") + "\n";
+  for (const Case& c : {
+           Case{setup_, {"/?"}, setupUsage()},
+           Case{setup_, {"-h"}, setupUsage()},
+           Case{setup_, {"--help"}, setupUsage()},
+           Case{setup_, {"help"}, setupUsage()},
+           Case{setup_, {"register", "/?", "1s"}, setupUsage("register")},
+           Case{setup_, {"remove", "/?"}, setupUsage("remove")},
+           Case{setup_, {"--version"}, version},
+           Case{launcher_, {"/?"}, launcherHelp},
+           Case{launcher_, {"-h"}, launcherHelp},
+           Case{launcher_, {"--help"}, launcherHelp},
+           Case{launcher_, {"help"}, launcherHelp},
+           Case{launcher_, {"--version"}, versionLine("scancommit-task")},
+       }) {
+    scancommit::testing::LaunchOptions options = setupOptions(c.arguments);
+    options.program = toUtf8(c.program);
+    options.arguments[0] = options.program;
+    const FinishedChild helped = scancommit::testing::runCommand(options);
+    EXPECT_EQ(helped.status.code, 0) << c.arguments[0] << helped.error;
+    EXPECT_EQ(helped.output, c.output) << c.arguments[0];
+    EXPECT_EQ(helped.error, "") << c.arguments[0];
+  }
+  // No task, no log: the launcher asked for help starts nothing.
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(widePath(temp_, L"local"))));
+  const FinishedChild refused = setup({"frobnicate"});
+  EXPECT_EQ(refused.status.code, 2);
+  EXPECT_EQ(refused.error, "scancommit-setup: unknown command: frobnicate\n" + setupUsage());
+  // A repository after stop is refused, and so is remove C:\My Notes, saying why.
+  const FinishedChild stopped = setup({"stop", "C:\\notes"});
+  EXPECT_EQ(stopped.status.code, 2);
+  EXPECT_EQ(stopped.error.rfind("scancommit-setup: stop takes --all alone\n", 0), 0u)
+      << stopped.error;
+  const FinishedChild split = setup({"remove", "C:\\My", "Notes"});
+  EXPECT_EQ(split.status.code, 2);
+  EXPECT_NE(split.error.find("A repository with blanks goes in double quotes"), std::string::npos)
+      << split.error;
+  // remove "C:\Users\alice\notes\" swallowed its closing quote: explained as register does.
+  const FinishedChild quoted = setup({"remove", "C:\\notes\" 5m"});
+  EXPECT_EQ(quoted.status.code, 2);
+  EXPECT_EQ(quoted.error.rfind("scancommit-setup: REPOSITORY holds a double quote", 0), 0u)
+      << quoted.error;
+}
+
 // Where Task Scheduler cannot be reached, every command says so with exit code 1.
-TEST_F(TaskSetup, SaysSoWhenTaskSchedulerCannotBeReached) {
+TEST_F(TaskSetupWithGit, SaysSoWhenTaskSchedulerCannotBeReached) {
   ASSERT_TRUE(CopyFileW(absolute(SCANCOMMIT_FAULTY_TASK_SETUP).c_str(), setup_.c_str(), FALSE));
   // REGDB_E_CLASSNOTREG, as where the service's classes are missing.
   environment_.set("FAULTY_SETUP_CREATE_INSTANCE", std::to_string(0x80040154u));
-  const std::string repository = toUtf8(widePath(temp_, L"notes"));
-  ASSERT_TRUE(CreateDirectoryW(toWide(repository).c_str(), nullptr));
+  const std::string repository = workingTree(L"notes");
   const std::string name = taskNameOf(repository);
   // Every form of the command line, from the set-up's own table.
   for (const SetupVerbForm& form : kSetupVerbForms) {
@@ -432,12 +787,10 @@ void PrintTo(const ActionCase& c, std::ostream* out) {
   *out << toUtf8(c.folder);
 }
 
-class TaskSetupAction : public TaskSetup, public ::testing::WithParamInterface<ActionCase> {};
+class TaskSetupAction : public TaskSetupWithGit,
+                        public ::testing::WithParamInterface<ActionCase> {};
 
 TEST_P(TaskSetupAction, StartedAsTaskSchedulerStartsItCommitsTheRepository) {
-  ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
-  if (IsSkipped())
-    return;
   const std::wstring directory = widePath(temp_, GetParam().folder);
   const std::wstring given = GetParam().before + directory + GetParam().after;
   const auto settings = scancommit::testing::gitEnvironment(temp_.path() / "home", temp_.path());
@@ -501,11 +854,10 @@ INSTANTIATE_TEST_SUITE_P(Repositories, TaskSetupAction,
 // more than a pipe holds would end the launcher in the middle of that Git after its wait, and say
 // so. The programs get the real Git's settings and the hook's script through this process's
 // environment.
-class TaskSetupEnding : public TaskSetup {
+class TaskSetupEnding : public TaskSetupWithGit {
  protected:
   void SetUp() override {
-    ASSERT_NO_FATAL_FAILURE(TaskSetup::SetUp());
-    ASSERT_NO_FATAL_FAILURE(scancommit::testing::requireRealGit());
+    ASSERT_NO_FATAL_FAILURE(TaskSetupWithGit::SetUp());
     if (IsSkipped())
       return;
     for (const auto& [variable, value] : settings_.variables())
@@ -544,7 +896,8 @@ class TaskSetupEnding : public TaskSetup {
   std::string logOf(const GitRepository& repository) {
     return scancommit::testing::readFile(std::filesystem::path(widePath(
         temp_, L"local\\scancommit\\" +
-                   toWide(taskLogName(toUtf8(repository.directory().wstring()))) + L".log")));
+                   toWide(scancommit::win32::taskNameOf(toUtf8(repository.directory().wstring()))) +
+                   L".log")));
   }
 
   // Waits until the log of `repository`, whose launcher is `launcher`, holds `text`.
@@ -917,11 +1270,12 @@ TEST_P(TaskSetupEndingCase, EndsTheHeldLauncherBetweenTwoGits) {
   const std::string said = ended.output + ended.error;
   EXPECT_TRUE(waited) << "it did not wait for the Git: " << said;
   EXPECT_EQ(ended.status.code, 0) << said;
-  const std::string done = stopAll ? "Ended the launchers that ran from " +
-                                         toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) +
-                                         ", with their committers: 2\n"
-                                   : "Ended the launchers of the task \\scancommit\\" +
-                                         taskLogName(command[1]) + ", with their committers: 1\n";
+  const std::string done =
+      stopAll
+          ? "Ended the launchers that ran from " +
+                toUtf8(launcher_.substr(0, launcher_.rfind(L'\\'))) + ", with their committers: 2\n"
+          : "Ended the launchers of the task \\scancommit\\" +
+                scancommit::win32::taskNameOf(command[1]) + ", with their committers: 1\n";
   EXPECT_NE(ended.output.find(done), std::string::npos) << said;
 
   expectEndedAfterTheCommit(launcher.get(), committer.get(), held);

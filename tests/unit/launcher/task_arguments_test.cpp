@@ -9,6 +9,16 @@
 namespace scancommit {
 namespace {
 
+// The identity of a path that the system would report as it stands, folded by ASCII alone.
+RepositoryIdentity asTyped(const std::string& path) {
+  return RepositoryIdentity{path, path};
+}
+
+// Names the log after the path as typed, as the set-up's own system would for a plain path.
+std::string namedAsTyped(const std::string& repository) {
+  return taskLogName(asTyped(repository));
+}
+
 struct LogNameCase {
   std::string repository;
   std::string folder;  // what the name starts with, before "-" and the hash
@@ -21,12 +31,21 @@ void PrintTo(const LogNameCase& c, std::ostream* os) {
 class TaskLogNameTable : public ::testing::TestWithParam<LogNameCase> {};
 
 TEST_P(TaskLogNameTable, StartsWithTheLastFolderName) {
-  const std::string name = taskLogName(GetParam().repository);
+  const std::string name = namedAsTyped(GetParam().repository);
   ASSERT_EQ(name.size(), GetParam().folder.size() + 9) << name;
   EXPECT_EQ(name.substr(0, GetParam().folder.size() + 1), GetParam().folder + "-");
   EXPECT_EQ(name.find_first_not_of("0123456789abcdef", GetParam().folder.size() + 1),
             std::string::npos)
       << name;
+}
+
+const std::string k64Letters(64, 'a');
+// 64 characters of two bytes each.
+std::string sixtyFourAccented() {
+  std::string text;
+  for (int count = 0; count < 64; ++count)
+    text += "\xC3\xA9";
+  return text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -41,7 +60,14 @@ INSTANTIATE_TEST_SUITE_P(
                       LogNameCase{"\\\\server\\share", "scancommit"},
                       LogNameCase{"\\\\?\\C:", "scancommit"}, LogNameCase{"\\\\?\\C:\\x", "x"},
                       LogNameCase{"C:\\repo\\..", "scancommit"}, LogNameCase{"D:..", "scancommit"},
-                      LogNameCase{"C:\\Users\\\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"}));
+                      LogNameCase{"C:\\Users\\\xC3\xA9t\xC3\xA9", "\xC3\xA9t\xC3\xA9"},
+                      // A long folder name is cut to 64 characters, never inside one.
+                      LogNameCase{"C:\\" + k64Letters, k64Letters},
+                      LogNameCase{"C:\\" + k64Letters + "bcd", k64Letters},
+                      LogNameCase{"C:\\" + std::string(245, 'x'), std::string(64, 'x')},
+                      LogNameCase{"C:\\" + sixtyFourAccented() + "\xC3\xA9", sixtyFourAccented()},
+                      LogNameCase{"C:\\" + std::string(63, 'a') + "\xE6\x97\xA5\xE6\x9C\xAC",
+                                  std::string(63, 'a') + "\xE6\x97\xA5"}));
 
 std::string asciiLower(std::string text) {
   for (char& c : text) {
@@ -51,21 +77,80 @@ std::string asciiLower(std::string text) {
   return text;
 }
 
-// The hash is of the path as the committer uses it: spellings of one path share a log (file names
-// on Windows ignore case, so "Notes-..." is the same file as "notes-..."), and two folders of the
-// same name do not.
+// The hash is of the folded path as the committer uses it: spellings of one path share a log (file
+// names on Windows ignore case, so "Notes-..." is the same file as "notes-..."), and two folders of
+// the same name do not.
 TEST(TaskLogName, OneLogPerRepository) {
-  const std::string notes = taskLogName("C:\\Users\\alice\\notes");
+  const std::string notes = namedAsTyped("C:\\Users\\alice\\notes");
   for (const char* sameFolder : {"C:/Users/alice/notes/", " C:\\Users\\alice\\.\\notes ",
                                  "c:\\users\\ALICE\\Notes", "C:\\Users\\bob\\..\\alice\\notes"}) {
-    EXPECT_EQ(asciiLower(taskLogName(sameFolder)), notes) << sameFolder;
+    EXPECT_EQ(asciiLower(namedAsTyped(sameFolder)), notes) << sameFolder;
   }
   // Every letter folds, the last one of the alphabet too.
-  EXPECT_EQ(asciiLower(taskLogName("C:\\Z")), taskLogName("c:\\z"));
-  EXPECT_NE(taskLogName("C:\\dir"), taskLogName("C:\\x\\dir"));
-  EXPECT_NE(taskLogName("C:\\"), taskLogName("D:\\"));
+  EXPECT_EQ(asciiLower(namedAsTyped("C:\\Z")), namedAsTyped("c:\\z"));
+  EXPECT_NE(namedAsTyped("C:\\dir"), namedAsTyped("C:\\x\\dir"));
+  EXPECT_NE(namedAsTyped("C:\\"), namedAsTyped("D:\\"));
   // The name must not change from one version to the next, or an upgrade moves the log.
   EXPECT_EQ(notes, "notes-87893d3e");
+}
+
+// The hash is of the folded path, the name is of the path: "CAFE\xCC\x81" and "caf\xC3\xA9" are
+// spellings that the system folds alike ("CAF\xC3\x89"), so their names differ only in the case of
+// the folder's name, which Task Scheduler and the file system do not tell apart.
+TEST(TaskLogName, HashIsOfTheFoldedPathAndTheNameOfThePath) {
+  const RepositoryIdentity lower{"C:\\Users\\alice\\caf\xC3\xA9", "C:\\USERS\\ALICE\\CAF\xC3\x89"};
+  const RepositoryIdentity upper{"C:\\Users\\alice\\CAF\xC3\x89", "C:\\USERS\\ALICE\\CAF\xC3\x89"};
+  EXPECT_EQ(taskLogName(lower).substr(0, 6), "caf\xC3\xA9-");
+  EXPECT_EQ(taskLogName(upper).substr(0, 6), "CAF\xC3\x89-");
+  EXPECT_EQ(taskLogName(lower).substr(6), taskLogName(upper).substr(6));
+  // Folded only in ASCII, as before, the two would be two tasks.
+  EXPECT_NE(namedAsTyped(lower.path).substr(6), namedAsTyped(upper.path).substr(6));
+}
+
+// A task registered before keeps its name where that is possible: for a path of ASCII letters,
+// in any case, the name is the earlier one. Elsewhere the earlier name differs, and the set-up
+// looks for it (remove finds it, register replaces it).
+TEST(TaskLogName, EarlierNamesOfPlainPathsStay) {
+  for (const std::string& path :
+       {std::string("C:\\Users\\alice\\notes"), std::string("D:\\My Notes\\"),
+        std::string("\\\\server\\share\\repo"), "C:\\" + std::string(64, 'n')}) {
+    std::string folded = path;
+    for (char& c : folded)
+      c = static_cast<char>(c >= 'a' && c <= 'z' ? c - 'a' + 'A' : c);
+    EXPECT_EQ(taskLogName({path, folded}), earlierTaskLogName(path)) << path;
+  }
+  EXPECT_EQ(earlierTaskLogName("C:\\Users\\alice\\notes"), "notes-87893d3e");
+  // What is no longer the same: a folded non-ASCII letter, a name beyond 64 characters.
+  EXPECT_NE(taskLogName({"C:\\caf\xC3\xA9", "C:\\CAF\xC3\x89"}),
+            earlierTaskLogName("C:\\caf\xC3\xA9"));
+  const std::string longName = "C:\\" + std::string(65, 'n');
+  EXPECT_NE(taskLogName(asTyped(longName)), earlierTaskLogName(longName));
+  EXPECT_EQ(earlierTaskLogName(longName).substr(0, 66), std::string(65, 'n') + "-");
+}
+
+TEST(TaskLogName, WithoutDevicePrefix) {
+  struct Case {
+    std::string path;
+    std::string spelled;
+  };
+  for (const Case& c : {
+           Case{"\\\\?\\C:\\Users\\alice\\notes", "C:\\Users\\alice\\notes"},
+           Case{"\\\\.\\C:\\Users\\alice\\notes", "C:\\Users\\alice\\notes"},
+           Case{"//?/C:/notes", "C:/notes"},
+           Case{"\\\\?\\c:\\", "c:\\"},
+           Case{"\\\\?\\UNC\\server\\share\\repo", "\\\\server\\share\\repo"},
+           Case{"\\\\?\\unc\\server\\share", "\\\\server\\share"},
+           Case{"\\\\.\\UNC\\server\\share\\repo", "\\\\server\\share\\repo"},
+           // Not a drive's or a share's: left as it is.
+           Case{"\\\\.\\PIPE\\x", "\\\\.\\PIPE\\x"},
+           Case{"\\\\?\\Volume{1234}\\x", "\\\\?\\Volume{1234}\\x"},
+           Case{"\\\\?\\UNC\\", "\\\\?\\UNC\\"},
+           Case{"\\\\server\\share\\x", "\\\\server\\share\\x"},
+           Case{"C:\\x", "C:\\x"},
+           Case{"\\\\?\\C", "\\\\?\\C"},
+       }) {
+    EXPECT_EQ(withoutDevicePrefix(c.path), c.spelled) << c.path;
+  }
 }
 
 struct LogFoldersCase {
@@ -102,7 +187,8 @@ INSTANTIATE_TEST_SUITE_P(
 const std::optional<std::string> kLocalAppData = "C:\\Users\\alice\\AppData\\Local";
 
 TEST(TaskArguments, RepositoryAloneLogsBelowLocalAppData) {
-  const TaskArguments read = readTaskArguments({"C:\\Users\\alice\\notes"}, kLocalAppData);
+  const TaskArguments read =
+      readTaskArguments({"C:\\Users\\alice\\notes"}, kLocalAppData, namedAsTyped);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.repository, "C:\\Users\\alice\\notes");
   EXPECT_EQ(read.settings.interval, std::nullopt);
@@ -111,8 +197,8 @@ TEST(TaskArguments, RepositoryAloneLogsBelowLocalAppData) {
 }
 
 TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
-  const TaskArguments read =
-      readTaskArguments({" C:\\notes ", "1h_30m", "D:\\logs\\notes.txt"}, std::nullopt);
+  const TaskArguments read = readTaskArguments({" C:\\notes ", "1h_30m", "D:\\logs\\notes.txt"},
+                                               std::nullopt, namedAsTyped);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.repository, " C:\\notes ");
   EXPECT_EQ(read.settings.interval, "1h_30m");
@@ -122,39 +208,41 @@ TEST(TaskArguments, IntervalAndLogFileAreTakenAsGiven) {
 // The log's bounds stand anywhere among the arguments, and count as none of the three.
 TEST(TaskArguments, LogBoundsOptionsStandAnywhere) {
   const TaskArguments read = readTaskArguments(
-      {"--log-max-files", "2", "C:\\notes", "", "--log-max-size=64KiB", "D:\\n.log"}, std::nullopt);
+      {"--log-max-files", "2", "C:\\notes", "", "--log-max-size=64KiB", "D:\\n.log"}, std::nullopt,
+      namedAsTyped);
   ASSERT_FALSE(read.failure) << read.failure->message;
   EXPECT_EQ(read.settings.repository, "C:\\notes");
   EXPECT_EQ(read.settings.interval, std::nullopt);
   EXPECT_EQ(read.settings.logFile, "D:\\n.log");
   EXPECT_EQ(read.settings.logBounds.maxSize, 64u * 1024);
   EXPECT_EQ(read.settings.logBounds.oldFiles, 2u);
-  EXPECT_EQ(readTaskArguments({"C:\\notes"}, kLocalAppData).settings.logBounds.maxSize,
-            TaskLogBounds{}.maxSize);
+  EXPECT_EQ(
+      readTaskArguments({"C:\\notes"}, kLocalAppData, namedAsTyped).settings.logBounds.maxSize,
+      TaskLogBounds{}.maxSize);
   const TaskArguments refused =
-      readTaskArguments({"C:\\notes", "--log-max-size", "1"}, kLocalAppData);
+      readTaskArguments({"C:\\notes", "--log-max-size", "1"}, kLocalAppData, namedAsTyped);
   ASSERT_TRUE(refused.failure);
   EXPECT_EQ(refused.failure->message.rfind("--log-max-size cannot be read: 1", 0), 0u);
 }
 
 TEST(TaskArguments, EmptyIntervalOrLogFileCountsAsLeftOut) {
-  const TaskArguments read = readTaskArguments({"C:\\notes", "", ""}, kLocalAppData);
+  const TaskArguments read = readTaskArguments({"C:\\notes", "", ""}, kLocalAppData, namedAsTyped);
   ASSERT_FALSE(read.failure);
   EXPECT_EQ(read.settings.interval, std::nullopt);
   EXPECT_EQ(read.settings.logFile,
-            "C:\\Users\\alice\\AppData\\Local\\scancommit\\" + taskLogName("C:\\notes") + ".log");
+            "C:\\Users\\alice\\AppData\\Local\\scancommit\\" + namedAsTyped("C:\\notes") + ".log");
 }
 
 // One separator between LOCALAPPDATA and the launcher's folder, however the variable ends.
 TEST(TaskArguments, DefaultLogFolderJoinsLocalAppDataOnce) {
-  const std::string log = "\\scancommit\\" + taskLogName("C:\\notes") + ".log";
+  const std::string log = "\\scancommit\\" + namedAsTyped("C:\\notes") + ".log";
   for (const auto& [localAppData, expected] :
        {std::pair<std::string, std::string>{"C:\\Local", "C:\\Local" + log},
         {"C:\\Local\\", "C:\\Local" + log},
         {"C:\\Local\\\\", "C:\\Local" + log},
         {"C:/Local/", "C:/Local" + log},
         {"\\", log}}) {
-    const TaskArguments read = readTaskArguments({"C:\\notes"}, localAppData);
+    const TaskArguments read = readTaskArguments({"C:\\notes"}, localAppData, namedAsTyped);
     ASSERT_FALSE(read.failure) << localAppData;
     EXPECT_EQ(read.settings.logFile, expected) << localAppData;
   }
@@ -164,7 +252,7 @@ TEST(TaskArguments, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> refused = {
       {}, {""}, {"", "5m"}, {"C:\\My", "Notes", "5m", "log.txt"}, {"C:\\My", "Notes", "log.txt"}};
   for (const auto& arguments : refused) {
-    EXPECT_TRUE(readTaskArguments(arguments, kLocalAppData).failure)
+    EXPECT_TRUE(readTaskArguments(arguments, kLocalAppData, namedAsTyped).failure)
         << arguments.size() << " arguments";
   }
 }
@@ -183,7 +271,8 @@ TEST(TaskArguments, RefusesAnIntervalWithAPartItCannotRead) {
         Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"0s", std::nullopt},
         Case{"0ms_0s", std::nullopt}, Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
         Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt}, Case{"99999999s", std::nullopt}}) {
-    const TaskArguments read = readTaskArguments({"C:\\My", c.interval}, kLocalAppData);
+    const TaskArguments read =
+        readTaskArguments({"C:\\My", c.interval}, kLocalAppData, namedAsTyped);
     if (!c.part) {
       EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
       EXPECT_EQ(read.settings.interval, c.interval);
@@ -207,7 +296,7 @@ TEST(TaskArguments, RefusesAQuoteAndNamesTheTrailingBackslash) {
        {Case{{"C:\\My Notes\" 1h C:\\trail.log"}, "REPOSITORY"},
         Case{{"C:\\notes", "5m\""}, "INTERVAL"},
         Case{{"C:\\notes", "", "C:\\My Logs\" x"}, "LOGFILE"}, Case{{"D:\" 5m"}, "REPOSITORY"}}) {
-    const TaskArguments read = readTaskArguments(c.arguments, kLocalAppData);
+    const TaskArguments read = readTaskArguments(c.arguments, kLocalAppData, namedAsTyped);
     ASSERT_TRUE(read.failure) << c.name;
     const std::string& message = read.failure->message;
     EXPECT_TRUE(message.starts_with(c.name + " holds a double quote")) << message;
@@ -220,7 +309,7 @@ TEST(TaskArguments, RefusesAQuoteAndNamesTheTrailingBackslash) {
 TEST(TaskArguments, DefaultLogNeedsLocalAppData) {
   for (const std::optional<std::string>& localAppData :
        {std::optional<std::string>(), std::optional<std::string>("")}) {
-    const TaskArguments read = readTaskArguments({"C:\\notes", "5m"}, localAppData);
+    const TaskArguments read = readTaskArguments({"C:\\notes", "5m"}, localAppData, namedAsTyped);
     ASSERT_TRUE(read.failure);
     EXPECT_EQ(read.failure->message,
               "LOCALAPPDATA is not set: name the log file as third argument");

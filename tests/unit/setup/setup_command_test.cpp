@@ -14,8 +14,15 @@ struct SetupCase {
   std::optional<SetupVerb> verb;  // nullopt: refused
   std::string repository;
   std::optional<std::string> interval;
-  std::string refusal = {};  // the failure's message
+  std::string refusal = {};   // the failure's message
+  std::string helpVerb = {};  // help: the verb whose usage is asked for
 };
+
+SetupCase help(std::vector<std::string> arguments, std::string verb) {
+  return SetupCase{std::move(arguments), SetupVerb::Help, "", std::nullopt, "", std::move(verb)};
+}
+
+const std::string kBlanks = " A repository with blanks goes in double quotes: \"C:\\My Notes\".";
 
 SetupCase refused(std::vector<std::string> arguments, std::string refusal) {
   return SetupCase{std::move(arguments), std::nullopt, "", std::nullopt, std::move(refusal)};
@@ -40,6 +47,7 @@ TEST_P(SetupCommandTable, Reads) {
   EXPECT_EQ(command.verb, *c.verb);
   EXPECT_EQ(command.repository, c.repository);
   EXPECT_EQ(command.interval, c.interval);
+  EXPECT_EQ(command.helpVerb, c.helpVerb);
 }
 
 // The verb comes first, so a repository named like a verb is a repository.
@@ -64,21 +72,37 @@ INSTANTIATE_TEST_SUITE_P(
         // Only after remove is "--all" no repository.
         SetupCase{{"register", "--all"}, SetupVerb::Register, "--all", std::nullopt},
         refused({"stop"}, "stop takes --all alone"),
+        refused({"stop", "C:\\notes"}, "stop takes --all alone"),
         refused({"start", "C:\\notes"}, "start takes --all alone"),
         refused({"stop", "--all", "--all"}, "stop takes --all alone"),
         refused({}, "no command given"), refused({""}, "no command given"),
         refused({"C:\\notes"}, "unknown command: C:\\notes"),
         refused({"register"}, "wrong number of arguments for register"),
         refused({"register", ""}, "wrong number of arguments for register"),
-        refused({"register", "C:\\My", "Notes", "5m"}, "wrong number of arguments for register"),
+        refused({"register", "C:\\My", "Notes", "5m"},
+                "wrong number of arguments for register." + kBlanks),
         refused({"list", "C:\\notes"}, "wrong number of arguments for list"),
         refused({"list", "--all"}, "wrong number of arguments for list"),
         refused({"status"}, "wrong number of arguments for status"),
-        refused({"status", "C:\\notes", "5m"}, "wrong number of arguments for status"),
+        refused({"status", "C:\\notes", "5m"}, "wrong number of arguments for status." + kBlanks),
         refused({"remove"}, "wrong number of arguments for remove"),
         refused({"remove", ""}, "wrong number of arguments for remove"),
-        refused({"remove", "a", "b"}, "wrong number of arguments for remove"),
-        refused({"REGISTER", "x"}, "unknown command: REGISTER")));
+        // remove C:\My Notes
+        refused({"remove", "C:\\My", "Notes"}, "wrong number of arguments for remove." + kBlanks),
+        refused({"REGISTER", "x"}, "unknown command: REGISTER"),
+        // Windows' conventions for help, alone or after a verb; a help flag is never a path.
+        help({"/?"}, ""), help({"-h"}, ""), help({"--help"}, ""), help({"help"}, ""),
+        help({"register", "/?"}, "register"), help({"register", "/?", "1s"}, "register"),
+        help({"remove", "-h"}, "remove"), help({"stop", "--help"}, "stop"),
+        help({"list", "/?"}, "list"),
+        SetupCase{{"--version"}, SetupVerb::Version, "", std::nullopt},
+        // "help" is a help request only alone: after a verb it is a folder.
+        SetupCase{{"register", "help"}, SetupVerb::Register, "help", std::nullopt},
+        SetupCase{{"remove", ".\\-h"}, SetupVerb::Remove, ".\\-h", std::nullopt},
+        refused({"/?", "register"}, "unknown command: /?"),
+        refused({"--version", "x"}, "unknown command: --version"),
+        refused({"help", "register"}, "unknown command: help"),
+        refused({"frobnicate", "/?"}, "unknown command: frobnicate")));
 
 // The log's bounds, after register only, anywhere after the verb; refused as the launcher would.
 TEST(SetupCommandLogBounds, AreReadForRegisterAlone) {
@@ -119,7 +143,45 @@ TEST(SetupUsage, ListsEveryFormInOrder) {
             "       scancommit-setup remove REPOSITORY\n"
             "       scancommit-setup remove --all\n"
             "       scancommit-setup stop --all\n"
-            "       scancommit-setup start --all\n");
+            "       scancommit-setup start --all\n"
+            "/?, -h or --help after a verb shows its usage alone; --version the version.\n");
+  EXPECT_EQ(setupUsage("remove"),
+            "usage: scancommit-setup remove REPOSITORY\n"
+            "       scancommit-setup remove --all\n");
+}
+
+// The usage holds every form of the table, in its order, and a verb's usage its forms alone: a
+// form added to the table and to the parser shows in the usage, and each form's line is one that
+// the parser takes back (its operands written as a person would fill them in).
+TEST(SetupUsage, ComesFromTheTableOfForms) {
+  const std::string usage = setupUsage();
+  std::size_t at = 0;
+  for (const SetupVerbForm& form : kSetupVerbForms) {
+    const std::string line = "scancommit-setup " + std::string(form.name);
+    const std::size_t found = usage.find(line, at);
+    ASSERT_NE(found, std::string::npos) << form.name << " missing or out of order in\n" << usage;
+    at = found + line.size();
+    const std::string own = setupUsage(form.name);
+    EXPECT_NE(own.find(line), std::string::npos) << own;
+    for (const SetupVerbForm& other : kSetupVerbForms) {
+      if (other.name != form.name) {
+        EXPECT_EQ(own.find("scancommit-setup " + std::string(other.name)), std::string::npos)
+            << own;
+      }
+    }
+    std::vector<std::string> arguments = {std::string(form.name)};
+    const std::size_t lineEnd = usage.find('\n', found);
+    const std::string operands = usage.substr(at, lineEnd - at);
+    if (operands.find("REPOSITORY") != std::string::npos)
+      arguments.push_back("C:\\notes");
+    if (operands.find("INTERVAL") != std::string::npos)
+      arguments.push_back("5m");
+    if (operands.find("--all") != std::string::npos)
+      arguments.push_back("--all");
+    const SetupCommand read = readSetupCommand(arguments);
+    ASSERT_FALSE(read.failure) << operands << ": " << read.failure->message;
+    EXPECT_EQ(read.verb, form.verb) << operands;
+  }
 }
 
 }  // namespace

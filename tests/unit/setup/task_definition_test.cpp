@@ -39,8 +39,11 @@ TEST_P(TaskDefinitionRepositories, ActionGivesTheLauncherItsArgumentsBack) {
       expected.push_back(*interval);
     EXPECT_EQ(splitWindowsArguments(action->arguments), expected) << action->arguments;
     // And the launcher takes them as they are.
-    const TaskArguments read = readTaskArguments(splitWindowsArguments(action->arguments),
-                                                 "C:\\Users\\alice\\AppData\\Local");
+    const TaskArguments read =
+        readTaskArguments(splitWindowsArguments(action->arguments),
+                          "C:\\Users\\alice\\AppData\\Local", [](const std::string& repository) {
+                            return taskLogName({repository, repository});
+                          });
     ASSERT_FALSE(read.failure) << read.failure->message;
     EXPECT_EQ(read.settings.repository, GetParam());
   }
