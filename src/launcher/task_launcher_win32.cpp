@@ -51,6 +51,7 @@ namespace {
 
 constexpr int kUsageFailure = 2;
 constexpr int kStartFailure = 1;
+constexpr int kIntervalRefused = 3;
 
 // Writes `text` to `handle`, if it is usable; a failed write is ignored, as there is nowhere left
 // to report it.
@@ -224,6 +225,8 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
   }
   const UniqueHandle& log = opened.file;
   reporter.setLog(log.get());
+  if (read.intervalRefusal)
+    return reporter.fail(kIntervalRefused, read.intervalRefusal->message);
   const UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid())
     return reporter.fail(kStartFailure, "cannot open NUL: " + systemText(GetLastError()));

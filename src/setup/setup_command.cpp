@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "interval.h"
+
 namespace scancommit {
 
 namespace {
@@ -59,6 +61,10 @@ std::vector<SetupVerbForm> formsOf(std::string_view name) {
 }
 
 }  // namespace
+
+std::string intervalToRegister(const SetupCommand& command) {
+  return command.interval.value_or(std::string(kDefaultInterval));
+}
 
 std::string setupUsage() {
   std::string usage;

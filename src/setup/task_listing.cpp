@@ -69,16 +69,17 @@ std::string taskListing(const std::vector<RegisteredTask>& tasks,
     const std::optional<TaskAction> action = taskAction(task.xml);
     const TaskArguments read =
         action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData)
-               : TaskArguments{{}, Failure{"its definition runs no program"}};
-    if (read.failure) {
-      listing += "  not runnable:  " + read.failure->message + "\n";
+               : TaskArguments{{}, Failure{"its definition runs no program"}, std::nullopt};
+    const std::optional<Failure>& refusal = read.failure ? read.failure : read.intervalRefusal;
+    if (refusal) {
+      listing += "  not runnable:  " + refusal->message + "\n";
     } else {
       listing += "  repository:    " + read.settings.repository + "\n";
       listing += "  interval:      " + intervalShown(read.settings.interval) + "\n";
     }
     listing += "  state:         " + stateText(task.state) + "\n";
     listing += "  last result:   " + lastResultText(task.lastResult) + "\n";
-    if (!read.failure)
+    if (!refusal)
       listing += "  log:           " + read.settings.logFile + "\n";
   }
   return listing;

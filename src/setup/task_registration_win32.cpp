@@ -28,9 +28,11 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
         "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log"};
   }
   const TaskArguments launch =
-      readTaskArguments({registration.repository, command.interval.value_or("")}, localAppData);
+      readTaskArguments({registration.repository, intervalToRegister(command)}, localAppData);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
+  if (launch.intervalRefusal)
+    return SetupFailure{kSetupRefused, launch.intervalRefusal->message};
   registration.launch = launch.settings;
   return std::nullopt;
 }
@@ -95,8 +97,8 @@ StepFailure findCurrentUser(std::string& user) {
 
 StepFailure buildDefinition(const SetupCommand& command, Registration& registration) {
   const DefinitionText definition =
-      taskDefinitionXml({toUtf8(registration.launcher), registration.repository, command.interval,
-                         registration.user});
+      taskDefinitionXml({toUtf8(registration.launcher), registration.repository,
+                         registration.launch.interval, registration.user});
   if (definition.failure)
     return SetupFailure{kSetupRefused, definition.failure->message};
   registration.xml = definition.xml;

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "error_mode_win32.h"
+#include "interval_rule.h"
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -87,13 +88,12 @@ void endEarlierRuns(TaskSchedulerClient& scheduler, const std::string& name) {
   }
 }
 
-void printRegistered(const std::string& name, const SetupCommand& command,
-                     const Registration& registration) {
-  print("Registered the task " + taskPath(name) + "\n" +
-        "  repository:  " + normaliseRoot(registration.repository, windowsPathRules()) + "\n" +
-        "  interval:    " + intervalShown(command.interval) + "\n" +
-        "  log:         " + registration.launch.logFile + "\n" + "It runs at every log-on of " +
-        registration.user + ".\n");
+void printRegistered(const std::string& name, const Registration& registration) {
+  print("Registered the task " + taskPath(name) + "\n" + "  repository:  " +
+        normaliseRoot(registration.repository, windowsPathRules()) + "\n" + "  interval:    " +
+        intervalInUse(*registration.launch.interval, registration.launch.intervalMilliseconds) +
+        "\n" + "  log:         " + registration.launch.logFile + "\n" +
+        "It runs at every log-on of " + registration.user + ".\n");
 }
 
 int registerTask(const SetupCommand& command, const SetupSystem& system) {
@@ -118,7 +118,7 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupSystemFailure,
                 "Task Scheduler refused the task " + taskPath(name) + ": " + hresultText(result));
   }
-  printRegistered(name, command, registration);
+  printRegistered(name, registration);
 
   if (const HRESULT result = runNow(registered.get()); FAILED(result)) {
     warn("cannot start the task now (" + hresultText(result) +

@@ -60,7 +60,8 @@ TEST(TaskListing, ShowsWhatTheLauncherMakesOfEachTask) {
 TEST(TaskListing, ShowsWhyTheLauncherWouldRefuseATask) {
   const std::string listing = taskListing(
       {{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::Ready, 2}}, kLocalAppData);
-  EXPECT_NE(listing.find("  not runnable:  INTERVAL cannot be read: Notes"), std::string::npos)
+  EXPECT_NE(listing.find("  not runnable:  INTERVAL refused: the interval \"Notes\""),
+            std::string::npos)
       << listing;
 }
 
