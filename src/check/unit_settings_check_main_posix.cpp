@@ -1,0 +1,55 @@
+// scancommit-check: refuses the settings of a unit's instance that the committer would misuse
+// (unit_settings_check.h). Run by the units as ExecStartPre=, so that its lines are what
+// `systemctl status` shows of a refused start.
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "git_client.h"
+#include "git_environment.h"
+#include "platform.h"
+#include "unit_settings_check.h"
+
+using namespace scancommit;
+
+namespace {
+
+constexpr std::string_view kProgram = "scancommit-check";
+
+void print(std::FILE* stream, const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stream);
+  std::fflush(stream);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  platform::prepareProcess();
+  const std::vector<std::string> arguments(argv + 1, argv + argc);
+  if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
+    print(stdout, checkUsage(kProgram));
+    return kCheckPassed;
+  }
+  if (!arguments.empty()) {
+    print(stderr, std::string(kProgram) + ": takes no arguments\n" + checkUsage(kProgram));
+    return kCheckUsage;
+  }
+
+  // Git is asked as the committer will ask it: without the variables that would point it at
+  // another repository, which the committer takes out of its environment too.
+  for (std::string_view variable : kRepositoryLocationVariables) {
+    if (const std::optional<std::string> refused = platform::removeEnvironmentVariable(variable))
+      print(stderr, std::string(kProgram) + ": warning: cannot take " + std::string(variable) +
+                        " out of its environment: " + *refused + "\n");
+  }
+  SystemGitClient git;
+  const std::vector<std::string> refusals = unitSettingsRefusals(
+      platform::environmentVariable("ROOT"), platform::environmentVariable("SCAN_INTERVAL"),
+      platform::pathRules(),
+      [&git](const std::string& folder) { return askWorkingTreeTop(git, folder); });
+  for (const std::string& refusal : refusals)
+    print(stderr, std::string(kProgram) + ": " + refusal + "\n");
+  return refusals.empty() ? kCheckPassed : kCheckRefused;
+}
