@@ -108,7 +108,7 @@ TEST(UnitSettingsRefusals, TheIntervalByTheStrictRuleAfterRoot) {
   Asked asked;
   EXPECT_TRUE(asked.refusals("/home/alice/notes", std::nullopt).empty());
   EXPECT_TRUE(asked.refusals("/home/alice/notes", "1h_30m").empty());
-  for (const std::string& interval : {"5min", "1h30m", "", "m", "99999s"}) {
+  for (const std::string interval : {"5min", "1h30m", "", "m", "99999s"}) {
     const std::vector<std::string> refusals = asked.refusals(std::nullopt, interval);
     ASSERT_EQ(refusals.size(), 2u) << interval;
     EXPECT_TRUE(refusals[0].starts_with("ROOT is not set")) << refusals[0];
