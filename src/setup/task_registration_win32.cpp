@@ -95,7 +95,7 @@ StepFailure findCurrentUser(std::string& user) {
   return std::nullopt;
 }
 
-StepFailure buildDefinition(const SetupCommand& command, Registration& registration) {
+StepFailure buildDefinition(Registration& registration) {
   const DefinitionText definition =
       taskDefinitionXml({toUtf8(registration.launcher), registration.repository,
                          registration.launch.interval, registration.user});
@@ -130,7 +130,7 @@ StepFailure prepareRegistration(const SetupCommand& command, Registration& regis
     return failure;
   if (StepFailure failure = findCurrentUser(registration.user))
     return failure;
-  return buildDefinition(command, registration);
+  return buildDefinition(registration);
 }
 
 }  // namespace scancommit::win32

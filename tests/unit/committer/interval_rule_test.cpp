@@ -19,6 +19,8 @@ namespace {
 using testing::LogCapture;
 
 constexpr std::int64_t kSecond = 1000;
+constexpr std::int64_t kMinute = 60 * kSecond;
+constexpr std::int64_t kHour = 60 * kMinute;
 constexpr std::int64_t kDay = 86'400 * kSecond;
 constexpr std::int64_t kYear = 365 * kDay;
 
@@ -44,7 +46,7 @@ TEST(ReadIntervalStrictly, AcceptsWhatTheCommitterReadsAsWrittenWithItsTotal) {
       {"1500ms", 1500},
       {"1M", 30 * kDay},
       {"2M_1y_3d_4h_5m_6s_7ms",
-       60 * kDay + kYear + 3 * kDay + 4 * 3600 * kSecond + 5 * 60 * kSecond + 6 * kSecond + 7},
+       60 * kDay + kYear + 3 * kDay + 4 * kHour + 5 * kMinute + 6 * kSecond + 7},
       {"32767s", 32767 * kSecond},
       {"000032767s", 32767 * kSecond},
       {"292y", 292 * kYear},
