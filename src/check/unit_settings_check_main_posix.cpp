@@ -2,6 +2,7 @@
 // (unit_settings_check.h). Run by the units as ExecStartPre=, so that its lines are what
 // `systemctl status` shows of a refused start.
 
+#include <array>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,9 +19,11 @@ namespace {
 
 constexpr std::string_view kProgram = "scancommit-check";
 
-void print(std::FILE* stream, const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stream);
-  std::fflush(stream);
+// One line on standard error, which the service manager keeps in the unit's journal.
+void report(const std::string& line) {
+  const std::string text = std::string(kProgram) + ": " + line + "\n";
+  const std::array<std::string_view, 1> pieces = {text};
+  platform::writeStandardError(pieces);
 }
 
 }  // namespace
@@ -29,11 +32,12 @@ int main(int argc, char** argv) {
   platform::prepareProcess();
   const std::vector<std::string> arguments(argv + 1, argv + argc);
   if (arguments.size() == 1 && (arguments[0] == "--help" || arguments[0] == "-h")) {
-    print(stdout, checkUsage(kProgram));
+    std::fputs(checkUsage(kProgram).c_str(), stdout);
     return kCheckPassed;
   }
   if (!arguments.empty()) {
-    print(stderr, std::string(kProgram) + ": takes no arguments\n" + checkUsage(kProgram));
+    report("takes no arguments");
+    std::fputs(checkUsage(kProgram).c_str(), stderr);
     return kCheckUsage;
   }
 
@@ -41,8 +45,8 @@ int main(int argc, char** argv) {
   // another repository, which the committer takes out of its environment too.
   for (std::string_view variable : kRepositoryLocationVariables) {
     if (const std::optional<std::string> refused = platform::removeEnvironmentVariable(variable))
-      print(stderr, std::string(kProgram) + ": warning: cannot take " + std::string(variable) +
-                        " out of its environment: " + *refused + "\n");
+      report("warning: cannot take " + std::string(variable) +
+             " out of its environment: " + *refused);
   }
   SystemGitClient git;
   const std::vector<std::string> refusals = unitSettingsRefusals(
@@ -50,6 +54,6 @@ int main(int argc, char** argv) {
       platform::pathRules(),
       [&git](const std::string& folder) { return askWorkingTreeTop(git, folder); });
   for (const std::string& refusal : refusals)
-    print(stderr, std::string(kProgram) + ": " + refusal + "\n");
+    report(refusal);
   return refusals.empty() ? kCheckPassed : kCheckRefused;
 }
