@@ -12,7 +12,8 @@ check_unit_starts() {
   grep -qxF "ExecStart=$program" "$unit" ||
     fail "$where: $(basename "$unit") does not start $program: $(grep '^ExecStart=' "$unit")"
   [[ $(grep '^ExecStartPre=' "$unit") == "ExecStartPre=$program-check" ]] ||
-    fail "$where: $(basename "$unit") does not check its settings with $program-check first:" \
+    fail "$where: $(basename "$(dirname "$unit")")/$(basename "$unit") does not check its" \
+      "settings with $program-check first:" \
       "$(grep '^ExecStartPre=' "$unit" | paste -sd ' ')"
 }
 
