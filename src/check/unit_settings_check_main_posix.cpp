@@ -3,6 +3,7 @@
 // `systemctl status` shows of a refused start.
 
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -10,6 +11,7 @@
 
 #include "git_client.h"
 #include "git_environment.h"
+#include "journal_stream_posix.h"
 #include "platform.h"
 #include "unit_settings_check.h"
 
@@ -55,5 +57,9 @@ int main(int argc, char** argv) {
       [&git](const std::string& folder) { return askWorkingTreeTop(git, folder); });
   for (const std::string& refusal : refusals)
     report(refusal);
+  // A hang guard far above the need: the journal reads a line within milliseconds.
+  constexpr std::int64_t kLongestWait = 5'000'000'000;
+  if (!refusals.empty())
+    awaitStandardErrorRead(kLongestWait);
   return refusals.empty() ? kCheckPassed : kCheckRefused;
 }
