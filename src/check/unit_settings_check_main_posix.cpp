@@ -2,6 +2,8 @@
 // (unit_settings_check.h). Run by the units as ExecStartPre=, so that its lines are what
 // `systemctl status` shows of a refused start.
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -9,7 +11,7 @@
 
 #include "git_client.h"
 #include "git_environment.h"
-#include "journal_posix.h"
+#include "journal_stream_posix.h"
 #include "platform.h"
 #include "unit_settings_check.h"
 
@@ -19,8 +21,11 @@ namespace {
 
 constexpr std::string_view kProgram = "scancommit-check";
 
+// One line on standard error, which the service manager keeps in the unit's journal.
 void report(const std::string& line) {
-  reportForService(kProgram, line);
+  const std::string text = std::string(kProgram) + ": " + line + "\n";
+  const std::array<std::string_view, 1> pieces = {text};
+  platform::writeStandardError(pieces);
 }
 
 }  // namespace
@@ -52,5 +57,9 @@ int main(int argc, char** argv) {
       [&git](const std::string& folder) { return askWorkingTreeTop(git, folder); });
   for (const std::string& refusal : refusals)
     report(refusal);
+  // A hang guard far above the need: the journal reads a line within milliseconds.
+  constexpr std::int64_t kLongestWait = 5'000'000'000;
+  if (!refusals.empty())
+    awaitStandardErrorRead(kLongestWait);
   return refusals.empty() ? kCheckPassed : kCheckRefused;
 }
