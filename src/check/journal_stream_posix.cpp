@@ -10,7 +10,7 @@
 
 namespace scancommit {
 
-void awaitStandardErrorRead(std::int64_t longestNanoseconds) {
+void awaitStandardErrorRead(std::int64_t longestNanoseconds, std::int64_t graceNanoseconds) {
   struct stat standardError {};
   if (::fstat(STDERR_FILENO, &standardError) != 0 || !S_ISSOCK(standardError.st_mode))
     return;
@@ -19,9 +19,11 @@ void awaitStandardErrorRead(std::int64_t longestNanoseconds) {
     // The bytes written that the reader has not taken yet; an error ends the wait.
     int unread = 0;
     if (::ioctl(STDERR_FILENO, SIOCOUTQ, &unread) != 0 || unread == 0)
-      return;
+      break;
     platform::pauseFor(kStep);
   }
+  // The reader looks the writer up after it has read: this process must still be there.
+  platform::pauseFor(graceNanoseconds);
 }
 
 }  // namespace scancommit

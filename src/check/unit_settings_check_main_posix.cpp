@@ -57,9 +57,11 @@ int main(int argc, char** argv) {
       [&git](const std::string& folder) { return askWorkingTreeTop(git, folder); });
   for (const std::string& refusal : refusals)
     report(refusal);
-  // A hang guard far above the need: the journal reads a line within milliseconds.
+  // The journal reads a line within milliseconds and looks its writer up right after; a refused
+  // start is tried again ten seconds later, so a second spent on a refusal costs nothing.
   constexpr std::int64_t kLongestWait = 5'000'000'000;
+  constexpr std::int64_t kGrace = 1'000'000'000;
   if (!refusals.empty())
-    awaitStandardErrorRead(kLongestWait);
+    awaitStandardErrorRead(kLongestWait, kGrace);
   return refusals.empty() ? kCheckPassed : kCheckRefused;
 }
