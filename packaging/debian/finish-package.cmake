@@ -10,7 +10,7 @@ if(CPACK_SET_DESTDIR)
 else()
   set(usr "${stage}")
 endif()
-set(programs "${usr}/bin/scancommit" "${usr}/bin/scancommit-status")
+set(programs "${usr}/bin/scancommit" "${usr}/bin/scancommit-status" "${usr}/bin/scancommit-check")
 set(docdir "${usr}/share/doc/scancommit")
 
 # Depends: git, and the C library at least at the newest symbol version the programs link to

@@ -88,12 +88,4 @@ std::int64_t parseDuration(std::string_view date) {
   return milliseconds;
 }
 
-std::optional<std::string> unreadableIntervalPart(std::string_view date) {
-  for (const PartReading& reading : readParts(date)) {
-    if (reading.value.empty() || reading.unitMilliseconds == nullptr)
-      return std::string(reading.part);
-  }
-  return std::nullopt;
-}
-
 }  // namespace scancommit

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <functional>
 #include <map>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,11 +35,5 @@ std::int64_t readCount(std::string_view digits);
 // The interval in milliseconds, zero or more. Reports every part on the console log. A total
 // beyond the signed 64-bit range stays at the largest value instead of wrapping.
 std::int64_t parseDuration(std::string_view date);
-
-// The first part of `date` that parseDuration reports as invalid and leaves out (no count, no
-// unit, or a unit it does not know), trimmed as it reports it; nullopt when it reads every part.
-// Writes nothing. For programs that start the committer and can still refuse an interval that
-// would silently count as less than was meant.
-std::optional<std::string> unreadableIntervalPart(std::string_view date);
 
 }  // namespace scancommit

@@ -9,5 +9,7 @@ inline constexpr int kLauncherStartFailure = 1;  // no log, no committer, a syst
 inline constexpr int kLauncherUsageFailure = 2;  // arguments it cannot use
 // Another launcher runs a committer on the same repository: this one started nothing.
 inline constexpr int kLauncherRepositoryTaken = 3;
+// An interval that the committer would read otherwise than written: this one started nothing.
+inline constexpr int kLauncherIntervalRefused = 4;
 
 }  // namespace scancommit

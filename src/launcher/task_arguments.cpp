@@ -6,6 +6,7 @@
 
 #include "clean_path.h"
 #include "interval.h"
+#include "interval_rule.h"
 #include "settings.h"
 #include "text.h"
 
@@ -50,15 +51,17 @@ std::uint32_t pathHash(std::string_view path) {
   return hash;
 }
 
-// The committer leaves out a part it cannot read and goes on with what is left, down to no pause at
-// all; "C:\My Notes" unquoted would give it the interval "Notes", and a log that grows without
-// bound.
-std::optional<Failure> intervalFailure(std::string_view interval) {
-  const std::optional<std::string> part = unreadableIntervalPart(interval);
-  if (!part)
+// The committer reads an interval leniently, down to no pause at all; "C:\My Notes" unquoted would
+// give it the interval "Notes", and a log that grows without bound.
+std::optional<Failure> intervalFailure(std::string_view interval, std::int64_t& milliseconds) {
+  const IntervalReading reading = readIntervalStrictly(interval);
+  if (!reading.refusal) {
+    milliseconds = reading.milliseconds;
     return std::nullopt;
-  return Failure{"INTERVAL cannot be read: " + std::string(interval) + "\r\nIts part \"" + *part +
-                 "\" is not a count and a unit (ms, s, m, h, d, M, y), as in 90s, 5m or 1h_30m. " +
+  }
+  return Failure{"INTERVAL refused: " + *reading.refusal +
+                 "\r\nAn interval is parts of a count and a unit joined by '_', as in 90s, 5m or "
+                 "1h_30m. " +
                  std::string(kBlanksHint)};
 }
 
@@ -165,10 +168,7 @@ TaskArguments readTaskArguments(const std::vector<std::string>& givenArguments,
   settings.repository = arguments[0];
   if (arguments.size() > 1 && !arguments[1].empty()) {
     settings.interval = arguments[1];
-    if (std::optional<Failure> unreadable = intervalFailure(arguments[1])) {
-      result.failure = std::move(unreadable);
-      return result;
-    }
+    result.intervalRefusal = intervalFailure(arguments[1], settings.intervalMilliseconds);
   }
   if (arguments.size() > 2 && !arguments[2].empty()) {
     settings.logFile = arguments[2];

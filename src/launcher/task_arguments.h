@@ -8,6 +8,7 @@
 // The options may stand anywhere (task_log_bounds.h). An empty INTERVAL or LOGFILE counts as left
 // out, so that a LOGFILE can follow the default interval ("" in its place).
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,15 +37,19 @@ struct RepositoryIdentity {
 using TaskNamer = std::function<std::string(const std::string& repository)>;
 
 struct TaskSettings {
-  std::string repository;               // becomes ROOT, unchanged
-  std::optional<std::string> interval;  // becomes SCAN_INTERVAL; absent: left as it is
-  std::string logFile;                  // the log, appended to
-  TaskLogBounds logBounds;              // how far it grows, and how many older files stay
+  std::string repository;                 // becomes ROOT, unchanged
+  std::optional<std::string> interval;    // becomes SCAN_INTERVAL; absent: left as it is
+  std::int64_t intervalMilliseconds = 0;  // with an interval: what the committer will wait
+  std::string logFile;                    // the log, appended to
+  TaskLogBounds logBounds;                // how far it grows, and how many older files stay
 };
 
 struct TaskArguments {
   TaskSettings settings;  // when there is no failure
   std::optional<Failure> failure;
+  // An interval that the committer would read otherwise than written (interval_rule.h). The
+  // settings are read all the same, so that the refusal can go into the log.
+  std::optional<Failure> intervalRefusal;
 };
 
 // The one-line usage text, naming the launcher as `program`.
@@ -55,10 +60,11 @@ std::string taskHelp(std::string_view program);
 
 // Reads the arguments after the program name. `localAppData` is the value of LOCALAPPDATA, needed
 // only when no LOGFILE is given: the log is then LOCALAPPDATA\scancommit\ and the name that
-// `taskNameOf` gives the repository, with ".log". Refused: an INTERVAL with a part that the
-// interval language cannot read (an explicit zero such as "0s" reads), and an argument that holds a
-// double quote: no Windows path can hold one, and the quote is what is left of a path written as
-// "C:\My Notes\", whose last backslash made the closing quote part of the argument.
+// `taskNameOf` gives the repository, with ".log". Refused: an argument that holds a double quote:
+// no Windows path can hold one, and the quote is what is left of a path written as "C:\My Notes\",
+// whose last backslash made the closing quote part of the argument. An INTERVAL that the committer
+// would not read as written (an explicit zero such as "0s" reads) is refused apart, in
+// intervalRefusal.
 TaskArguments readTaskArguments(const std::vector<std::string>& arguments,
                                 const std::optional<std::string>& localAppData,
                                 const TaskNamer& taskNameOf);

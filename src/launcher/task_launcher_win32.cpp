@@ -268,6 +268,8 @@ int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSys
     reporter.warn("cannot take the lock of " + settings.repository + " (" + systemText(lock.error) +
                   "): a second launcher for that repository would not be refused");
   }
+  if (read.intervalRefusal)
+    return reporter.fail(kLauncherIntervalRefused, read.intervalRefusal->message);
   const UniqueHandle nullInput = openNullInput();
   if (!nullInput.valid())
     return reporter.fail(kLauncherStartFailure, "cannot open NUL: " + systemText(GetLastError()));

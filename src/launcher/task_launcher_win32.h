@@ -26,7 +26,8 @@ struct LauncherSystem {
 };
 
 // Runs the launcher with the arguments that follow its name, as UTF-8; returns its exit code: the
-// committer's, or 2 for arguments it cannot use, 1 when it cannot start the committer.
+// committer's, or 2 for arguments it cannot use, 3 for an interval the committer would read
+// otherwise than written (also in the log), 1 when it cannot start the committer.
 int runTaskLauncher(const std::vector<std::string>& arguments, const LauncherSystem& system);
 
 }  // namespace scancommit::win32

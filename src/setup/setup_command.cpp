@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "interval.h"
 #include "program_help.h"
 #include "task_arguments.h"
 
@@ -81,6 +82,10 @@ std::vector<SetupVerbForm> formsOf(std::string_view name) {
 }
 
 }  // namespace
+
+std::string intervalToRegister(const SetupCommand& command) {
+  return command.interval.value_or(std::string(kDefaultInterval));
+}
 
 std::string setupUsage(std::string_view verb) {
   std::string usage;

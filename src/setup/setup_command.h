@@ -83,6 +83,10 @@ inline constexpr int kSetupDone = 0;
 inline constexpr int kSetupSystemFailure = 1;  // Task Scheduler failed, or there was no such task
 inline constexpr int kSetupRefused = 2;        // arguments it cannot use; nothing was changed
 
+// The interval that register writes into the task: the one given, or the committer's default when
+// it is left out, so that a SCAN_INTERVAL in the user's environment never decides instead.
+std::string intervalToRegister(const SetupCommand& command);
+
 // The usage text, one line for each form; only those of `verb` when one is named.
 std::string setupUsage(std::string_view verb = {});
 

@@ -48,6 +48,7 @@ std::string lastResultText(std::int32_t result) {
       Named{kLauncherStartFailure, "the launcher could not start the committer; its log says why"},
       Named{kLauncherUsageFailure, "the launcher refused the task's arguments; its log says why"},
       Named{kLauncherRepositoryTaken, "another launcher runs this repository"},
+      Named{kLauncherIntervalRefused, "the launcher refused the task's interval; its log says why"},
       Named{0x00041300u, "ready to run"},
       Named{0x00041301u, "running"},
       Named{0x00041302u, "disabled"},
@@ -114,20 +115,24 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
   const std::optional<TaskAction> action = taskAction(task.xml);
   const TaskArguments read =
       action ? readTaskArguments(splitWindowsArguments(action->arguments), localAppData, taskNameOf)
-             : TaskArguments{{}, Failure{"its definition runs no program"}};
+             : TaskArguments{{}, Failure{"its definition runs no program"}, std::nullopt};
+  const std::optional<Failure>& refusal = read.failure ? read.failure : read.intervalRefusal;
   std::optional<std::string> logFile;
-  if (read.failure) {
-    text += "  not runnable:  " + read.failure->message + "\n";
-    // A launcher of the task that runs all the same (started before the definition changed, or
-    // by hand) writes the log that the set-up's definition names for the repository: its default.
-    const TaskArguments byDefault =
-        repository ? readTaskArguments({*repository}, localAppData, taskNameOf) : TaskArguments{};
-    if (task.launcherRuns && repository && !byDefault.failure)
-      logFile = byDefault.settings.logFile;
+  if (refusal) {
+    text += "  not runnable:  " + refusal->message + "\n";
   } else {
     text += "  repository:    " + read.settings.repository + "\n";
     text += "  interval:      " + intervalShown(read.settings.interval) + "\n";
+  }
+  if (!read.failure) {
+    // A refused interval is written into the log the action names, as the launcher refuses it.
     logFile = read.settings.logFile;
+  } else if (task.launcherRuns && repository) {
+    // A launcher of the task that runs all the same (started before the definition changed, or
+    // by hand) writes the log that the set-up's definition names for the repository: its default.
+    const TaskArguments byDefault = readTaskArguments({*repository}, localAppData, taskNameOf);
+    if (!byDefault.failure)
+      logFile = byDefault.settings.logFile;
   }
   text += "  state:         " + stateText(task.state) + "\n";
   const HealthReport health =
@@ -136,7 +141,7 @@ TaskShown showTask(const RegisteredTask& task, const std::optional<std::string>&
   text += "  last result:   " + lastResultText(task.lastResult) + "\n";
   if (logFile)
     text += "  log:           " + *logFile + "\n";
-  if (!read.failure)
+  if (!refusal)
     text += "                 " + logBoundsText(read.settings.logBounds) + "\n";
   return TaskShown{text, health.verdict};
 }

@@ -29,12 +29,14 @@ StepFailure readLaunchSettings(const SetupCommand& command, Registration& regist
         kSetupRefused,
         "LOCALAPPDATA is not set, so the launcher would have no folder for the task's log"};
   }
-  std::vector<std::string> arguments = {registration.repository, command.interval.value_or("")};
+  std::vector<std::string> arguments = {registration.repository, intervalToRegister(command)};
   for (std::string& option : logBoundsArguments(command.logBounds))
     arguments.push_back(std::move(option));
   const TaskArguments launch = readTaskArguments(arguments, localAppData, taskNameOf);
   if (launch.failure)
     return SetupFailure{kSetupRefused, launch.failure->message};
+  if (launch.intervalRefusal)
+    return SetupFailure{kSetupRefused, launch.intervalRefusal->message};
   registration.launch = launch.settings;
   return std::nullopt;
 }
@@ -98,9 +100,10 @@ StepFailure findCurrentUser(std::string& user) {
 }
 
 StepFailure buildDefinition(const SetupCommand& command, Registration& registration) {
-  const DefinitionText definition = taskDefinitionXml(
-      {toUtf8(registration.launcher), registration.repository, command.interval, registration.user},
-      command.logBounds);
+  const DefinitionText definition =
+      taskDefinitionXml({toUtf8(registration.launcher), registration.repository,
+                         registration.launch.interval, registration.user},
+                        command.logBounds);
   if (definition.failure)
     return SetupFailure{kSetupRefused, definition.failure->message};
   registration.xml = definition.xml;

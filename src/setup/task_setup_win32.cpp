@@ -19,6 +19,7 @@
 
 #include "error_mode_win32.h"
 #include "health_report.h"
+#include "interval_rule.h"
 #include "launcher_ending_win32.h"
 #include "paths_win32.h"
 #include "platform.h"
@@ -112,10 +113,10 @@ std::vector<std::string> earlierTaskNames(const std::string& repository, const s
 std::size_t removeEarlierTasks(TaskSchedulerClient& scheduler, const std::string& repository,
                                const std::string& name, std::vector<std::string>& failures);
 
-void printRegistered(const std::string& name, const SetupCommand& command,
-                     const Registration& registration) {
-  print("Registered the task " + taskPath(name) + "\n" + "  repository:  " +
-        registration.repository + "\n" + "  interval:    " + intervalShown(command.interval) +
+void printRegistered(const std::string& name, const Registration& registration) {
+  print("Registered the task " + taskPath(name) + "\n" +
+        "  repository:  " + registration.repository + "\n" + "  interval:    " +
+        intervalInUse(*registration.launch.interval, registration.launch.intervalMilliseconds) +
         "\n" + "  log:         " + registration.launch.logFile + "\n" + "               " +
         logBoundsText(registration.launch.logBounds) + "\n" + "It runs at every log-on of " +
         registration.user + ".\n");
@@ -143,7 +144,7 @@ int registerTask(const SetupCommand& command, const SetupSystem& system) {
     return fail(kSetupSystemFailure,
                 "Task Scheduler refused the task " + taskPath(name) + ": " + hresultText(result));
   }
-  printRegistered(name, command, registration);
+  printRegistered(name, registration);
   std::vector<std::string> failures;
   removeEarlierTasks(scheduler, registration.repository, name, failures);
   for (const std::string& failure : failures)

@@ -298,10 +298,10 @@ TEST_F(TaskLauncher, EndsWithTheCommitterAndTakesItsGitAlong) {
       << log;
 }
 
-// Among them C:\My Notes unquoted, whose "Notes" the committer would take for no pause at all.
+// Among them C:\My Notes unquoted with a log, four arguments.
 TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
   const std::vector<std::vector<std::wstring>> refused = {
-      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}, {L"C:\\My", L"Notes"}};
+      {}, {L"C:\\My", L"Notes", L"5m", L"notes.log"}, {L"", L"5m"}};
   for (const auto& arguments : refused) {
     ASSERT_NO_FATAL_FAILURE(start(arguments));
     ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
@@ -309,6 +309,43 @@ TEST_F(TaskLauncher, RefusesArgumentsItCannotUseBeforeStartingAnything) {
   }
   EXPECT_EQ(GetFileAttributesW(widePath(temp_, L"local").c_str()), INVALID_FILE_ATTRIBUTES);
   EXPECT_EQ(readShared(record_), "");
+}
+
+// An interval the committer would read otherwise than written is refused with exit code 4 and the
+// reason in the log, where the task's user looks, before the committer starts. Among them "Notes"
+// of C:\My Notes unquoted, which the committer would take for no pause at all.
+TEST_F(TaskLauncher, RefusesAnIntervalTheCommitterWouldReadOtherwiseInTheLog) {
+  for (const std::wstring interval : {L"Notes", L"m", L"1h_m", L"1h30m", L"5min", L"-5s", L"32768s",
+                                      L"99999s", L" 1h _ 30m ", L"1h__30m"}) {
+    ASSERT_NO_FATAL_FAILURE(start({repository_, interval}));
+    ASSERT_TRUE(endsWithin(launcherProcess_.get(), kEndTimeoutMs));
+    EXPECT_EQ(exitCodeOf(launcherProcess_.get()), 4u) << toUtf8(interval);
+    const std::string log = readShared(defaultLog());
+    EXPECT_NE(log.find("INTERVAL refused: the interval \"" + toUtf8(interval) +
+                       "\" would not be read as written: "),
+              std::string::npos)
+        << log;
+  }
+  EXPECT_EQ(readShared(record_), "");
+}
+
+// What the committer reads as written it gets as written: its log reports the length.
+TEST_F(TaskLauncher, PassesAnIntervalReadAsWrittenOn) {
+  for (const auto& [interval, milliseconds] :
+       {std::pair<std::wstring, std::int64_t>{L"1h_30m", 5'400'000},
+        {L"1500ms", 1500},
+        {L"32767s", 32'767'000},
+        {L"0s", 0}}) {
+    const std::wstring logFile = widePath(temp_, L"interval-" + interval + L".log");
+    ASSERT_NO_FATAL_FAILURE(start({repository_, interval, logFile}));
+    ASSERT_NO_FATAL_FAILURE(awaitRunningGit());
+    ASSERT_NO_FATAL_FAILURE(endTheTaskAndSeeAllEnd());
+    const std::string log = readShared(logFile);
+    EXPECT_TRUE(scancommit::testing::reportsSettings(scancommit::testing::messages(log),
+                                                     reportedRoot(), milliseconds))
+        << log;
+    ASSERT_TRUE(DeleteFileW(record_.c_str()));
+  }
 }
 
 // Each way into the job: at creation (Windows 10 and later), and assigned after a suspended

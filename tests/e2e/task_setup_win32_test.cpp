@@ -397,7 +397,7 @@ TEST_F(TaskSetupWithGit, RegistersUpdatesAndRemovesTheTask) {
   EXPECT_EQ(registered.output.rfind("Registered the task \\scancommit\\" + name + "\n", 0), 0u)
       << registered.output;
   for (const std::string& line :
-       {"  repository:  " + path + "\n", std::string("  interval:    5m\n"),
+       {"  repository:  " + path + "\n", std::string("  interval:    5m (300 s)\n"),
         "  log:         " + log + "\n",
         std::string("               at most 10MiB a file, and 5 older files\n")}) {
     EXPECT_NE(registered.output.find(line), std::string::npos) << registered.output;
@@ -425,7 +425,7 @@ TEST_F(TaskSetupWithGit, RegistersUpdatesAndRemovesTheTask) {
       setup({"register", "--log-max-files", "2", path + "\\", "7m", "--log-max-size=64KiB"});
   ASSERT_EQ(again.status.code, 0) << again.error;
   EXPECT_NE(again.output.find("\\scancommit\\" + name + "\n"), std::string::npos) << again.output;
-  EXPECT_NE(again.output.find("  interval:    7m\n"), std::string::npos) << again.output;
+  EXPECT_NE(again.output.find("  interval:    7m (420 s)\n"), std::string::npos) << again.output;
   EXPECT_NE(again.output.find("  log:         " + log + "\n" +
                               "               at most 64KiB a file, and 2 older files\n"),
             std::string::npos)
@@ -440,6 +440,11 @@ TEST_F(TaskSetupWithGit, RegistersUpdatesAndRemovesTheTask) {
   EXPECT_EQ(gone.status.code, 1);
   EXPECT_EQ(gone.error, "scancommit-setup: no task is registered for " + path + " (\\scancommit\\" +
                             name + ")\n");
+}
+
+// How register begins its refusal of `interval`.
+std::string refusedInterval(const std::string& interval) {
+  return "INTERVAL refused: the interval \"" + interval + "\" would not be read as written: ";
 }
 
 // Refused with exit code 2 and the reason, and nothing registered.
@@ -471,8 +476,16 @@ TEST_F(TaskSetupWithGit, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered)
            // "C:\My Notes\" 5m, whose last backslash made the closing quote part of the path.
            Case{{"register", repository + "\" 5m"}, "REPOSITORY holds a double quote", local},
            Case{{"register", file}, "the repository " + file + " is not a folder", local},
-           Case{{"register", repository, "Notes"}, "INTERVAL cannot be read: Notes", local},
-           Case{{"register", repository, "1h_30"}, "INTERVAL cannot be read: 1h_30", local},
+           // Intervals the committer would read otherwise than written.
+           Case{{"register", repository, "Notes"}, refusedInterval("Notes"), local},
+           Case{{"register", repository, "1h_30"}, refusedInterval("1h_30"), local},
+           Case{{"register", repository, "m"}, refusedInterval("m"), local},
+           Case{{"register", repository, "1h_m"}, refusedInterval("1h_m"), local},
+           Case{{"register", repository, "1h30m"}, refusedInterval("1h30m"), local},
+           Case{{"register", repository, "5min"}, refusedInterval("5min"), local},
+           Case{{"register", repository, "-5s"}, refusedInterval("-5s"), local},
+           Case{{"register", repository, "32768s"}, refusedInterval("32768s"), local},
+           Case{{"register", repository, " 1h _ 30m "}, refusedInterval(" 1h _ 30m "), local},
            Case{{"register", repository}, "LOCALAPPDATA is not set", std::nullopt},
            // A log folder that cannot be made: its parent is a file.
            Case{{"register", repository},
@@ -515,6 +528,43 @@ TEST_F(TaskSetupWithGit, RefusesWhatTheLauncherCouldNotUseWithNothingRegistered)
     EXPECT_EQ(refused.error.rfind("scancommit-setup: " + c.reason, 0), 0u) << refused.error;
     EXPECT_EQ(refused.output, "");
     EXPECT_FALSE(folder_.definition(name)) << c.reason << ": registered all the same";
+  }
+}
+
+// The hint for parts run together, and the interval always in the task, as register shows it: the
+// committer's default when none is given, so that a SCAN_INTERVAL of the user's environment never
+// decides instead.
+TEST_F(TaskSetupWithGit, WritesTheIntervalAsTheCommitterWillUseItIntoTheTask) {
+  const std::string repository = workingTree(L"notes");
+  const std::string name = taskNameOf(repository);
+
+  const FinishedChild runTogether = setup({"register", repository, "1h30m"});
+  EXPECT_EQ(runTogether.status.code, 2);
+  EXPECT_NE(runTogether.error.find("Separate the parts with '_': 1h_30m"), std::string::npos)
+      << runTogether.error;
+  EXPECT_FALSE(folder_.definition(name));
+
+  for (const auto& [given, shown] :
+       {std::pair<std::vector<std::string>, std::string>{{}, "1m (60 s)"},
+        {{""}, "1m (60 s)"},
+        {{"1h_30m"}, "1h_30m (5400 s)"},
+        {{"1500ms"}, "1500ms (1.5 s)"}}) {
+    std::vector<std::string> arguments = {"register", repository};
+    arguments.insert(arguments.end(), given.begin(), given.end());
+    const FinishedChild registered = setup(arguments);
+    ASSERT_EQ(registered.status.code, 0) << registered.error;
+    EXPECT_NE(registered.output.find("  interval:    " + shown + "\n"), std::string::npos)
+        << registered.output;
+    const std::optional<std::string> kept = folder_.definition(name);
+    ASSERT_TRUE(kept) << "no task " << name;
+    // Windows gives back the action it keeps; Wine keeps none.
+    const std::optional<TaskAction> action = taskAction(*kept);
+    if (!action && scancommit::testing::underWine())
+      continue;
+    ASSERT_TRUE(action) << *kept;
+    const std::vector<std::string> launched = splitWindowsArguments(action->arguments);
+    ASSERT_EQ(launched.size(), 2u) << action->arguments;
+    EXPECT_EQ(launched[1], shown.substr(0, shown.find(' '))) << action->arguments;
   }
 }
 

@@ -2,7 +2,9 @@
 //
 // Properties: the log holds exactly the entries that a separate reading of the language predicts,
 // part by part; the total equals the saturating sum of the accepted parts' contributions, is
-// never negative, and each "Adding" entry's running total follows from the one before.
+// never negative, and each "Adding" entry's running total follows from the one before. An input
+// that the strict reading accepts is one the parser reads as written: every part read, none
+// limited, and the same total, within the longest pause; one it refuses names the input.
 
 #include <algorithm>
 #include <cinttypes>
@@ -16,6 +18,7 @@
 
 #include "console_log.h"
 #include "interval.h"
+#include "interval_rule.h"
 #include "interval_texts.h"
 #include "reference.h"
 
@@ -168,5 +171,28 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   ref::check(total == running, "total equals the last running total", date);
+
+  const IntervalReading strict = readIntervalStrictly(date);
+  if (strict.refusal) {
+    ref::check(strict.refusal->starts_with("the interval \"" + std::string(date) + "\""),
+               "a refusal names the interval", *strict.refusal);
+    return 0;
+  }
+  ref::check(strict.milliseconds == total, "accepted: the parser's own total", date);
+  ref::check(total <= kLargest / 1'000'000, "accepted: within the longest pause", date);
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    ref::check(!entries[i].starts_with("Invalid"), "accepted: every part read", entries[i]);
+  }
+  // Every part is its count and its unit and nothing else, and no count is above the limit.
+  for (std::string_view part : ref::split(date, '_')) {
+    const std::string_view value = firstRun(part, isDigit);
+    const std::string_view unit = firstRun(part, isLetter);
+    ref::check(part.size() == value.size() + unit.size() && part.starts_with(value),
+               "accepted: each part a count and a unit alone", part);
+    const std::string_view significant =
+        value.substr(std::min(value.find_first_not_of('0'), value.size()));
+    ref::check(significant.size() < 5 || (significant.size() == 5 && significant <= "32767"),
+               "accepted: no count above the limit", part);
+  }
   return 0;
 }

@@ -5,11 +5,16 @@
 # counts it; the checks themselves always return normally. WHERE names the install in messages.
 
 # check_unit_starts WHERE UNIT PROGRAM: the systemd unit file UNIT starts PROGRAM, by the
-# absolute path it has in that install.
+# absolute path it has in that install, after the check of the instance's settings beside it
+# (PROGRAM-check), which is the only command it runs before.
 check_unit_starts() {
   local where=$1 unit=$2 program=$3
   grep -qxF "ExecStart=$program" "$unit" ||
     fail "$where: $(basename "$unit") does not start $program: $(grep '^ExecStart=' "$unit")"
+  [[ $(grep '^ExecStartPre=' "$unit") == "ExecStartPre=$program-check" ]] ||
+    fail "$where: $(basename "$(dirname "$unit")")/$(basename "$unit") does not check its" \
+      "settings with $program-check first:" \
+      "$(grep '^ExecStartPre=' "$unit" | paste -sd ' ')"
 }
 
 # unit_values UNIT SECTION KEY: every value that the unit file UNIT assigns to KEY in SECTION, one a
@@ -25,7 +30,7 @@ unit_values() {
 # given once (a list, such as ExecStartPre=, with exactly these entries, in this order): the
 # committer is started again after a crash, its log reaches the journal, it gets no new
 # privileges, and it starts with the settings of its instance, from boot or from the user's log-in
-# (or lingering); a user's instance refuses settings that name no working tree of that user's.
+# (or lingering). The check before the start is check_unit_starts'.
 check_unit_settings() {
   local where=$1 unit=$2 scope=$3 line section key expected actual
   local settings=(
@@ -46,7 +51,6 @@ check_unit_settings() {
     settings+=(
       "Unit AssertFileNotEmpty %E/scancommit/%i.env"
       "Service EnvironmentFile %E/scancommit/%i.env"
-      'Service ExecStartPre test -n "${ROOT}"|git -C "${ROOT}" rev-parse --show-toplevel'
       "Install WantedBy default.target"
     )
   fi

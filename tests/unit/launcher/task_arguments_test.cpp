@@ -252,36 +252,60 @@ TEST(TaskArguments, RefusesWhatItCannotUse) {
   const std::vector<std::vector<std::string>> refused = {
       {}, {""}, {"", "5m"}, {"C:\\My", "Notes", "5m", "log.txt"}, {"C:\\My", "Notes", "log.txt"}};
   for (const auto& arguments : refused) {
-    EXPECT_TRUE(readTaskArguments(arguments, kLocalAppData, namedAsTyped).failure)
-        << arguments.size() << " arguments";
+    const TaskArguments read = readTaskArguments(arguments, kLocalAppData, namedAsTyped);
+    EXPECT_TRUE(read.failure || read.intervalRefusal) << arguments.size() << " arguments";
   }
 }
 
 // "C:\My Notes" unquoted gives the interval "Notes", which the committer would read as no pause at
-// all. Any part the interval language cannot read is refused, naming INTERVAL and the part; what
-// it reads, an explicit zero included, is taken.
-TEST(TaskArguments, RefusesAnIntervalWithAPartItCannotRead) {
+// all. An interval the committer would read otherwise than written is refused apart from the
+// other arguments, which are read all the same, so that the launcher can say so in the log; what
+// it reads as written, an explicit zero included, is taken with its length.
+TEST(TaskArguments, RefusesAnIntervalTheCommitterWouldReadOtherwise) {
   struct Case {
     std::string interval;
-    std::optional<std::string> part;  // the part named; nullopt: taken
+    std::optional<std::int64_t> milliseconds;  // nullopt: refused
   };
-  for (const Case& c :
-       {Case{"Notes", "Notes"}, Case{"5", "5"}, Case{"5x", "5x"}, Case{"1h_30", "30"},
-        Case{"1h_", ""}, Case{"_1h", ""}, Case{" ", ""}, Case{"1h__30m", ""},
-        Case{"5 min", "5 min"}, Case{"\xC3\xA9", "\xC3\xA9"}, Case{"0s", std::nullopt},
-        Case{"0ms_0s", std::nullopt}, Case{" 1h _ 30m ", std::nullopt}, Case{"1H", "1H"},
-        Case{"2M_1y_3d_4h_5m_6s_7ms", std::nullopt}, Case{"99999999s", std::nullopt}}) {
+  for (const Case& c : {Case{"Notes", {}},
+                        Case{"5", {}},
+                        Case{"5x", {}},
+                        Case{"1h_30", {}},
+                        Case{"1h_", {}},
+                        Case{"_1h", {}},
+                        Case{" ", {}},
+                        Case{"1h__30m", {}},
+                        Case{"5 min", {}},
+                        Case{"m", {}},
+                        Case{"1h_m", {}},
+                        Case{"1h30m", {}},
+                        Case{"-5s", {}},
+                        Case{"99999s", {}},
+                        Case{" 1h _ 30m ", {}},
+                        Case{"\xC3\xA9", {}},
+                        Case{"1H", {}},
+                        Case{"0s", 0},
+                        Case{"0ms_0s", 0},
+                        Case{"1h_30m", 5'400'000},
+                        Case{"32767s", 32'767'000},
+                        Case{"2M_1y_3d_4h_5m_6s_7ms", 36'993'906'007}}) {
     const TaskArguments read =
         readTaskArguments({"C:\\My", c.interval}, kLocalAppData, namedAsTyped);
-    if (!c.part) {
-      EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
-      EXPECT_EQ(read.settings.interval, c.interval);
+    EXPECT_FALSE(read.failure) << c.interval << ": " << read.failure->message;
+    EXPECT_EQ(read.settings.interval, c.interval);
+    EXPECT_EQ(read.settings.logFile,
+              *kLocalAppData + "\\scancommit\\" + namedAsTyped("C:\\My") + ".log");
+    if (c.milliseconds) {
+      EXPECT_FALSE(read.intervalRefusal) << c.interval << ": " << read.intervalRefusal->message;
+      EXPECT_EQ(read.settings.intervalMilliseconds, *c.milliseconds) << c.interval;
       continue;
     }
-    ASSERT_TRUE(read.failure) << c.interval;
-    const std::string& message = read.failure->message;
-    EXPECT_TRUE(message.starts_with("INTERVAL cannot be read: " + c.interval + "\r\n")) << message;
-    EXPECT_NE(message.find("Its part \"" + *c.part + "\" is not"), std::string::npos) << message;
+    ASSERT_TRUE(read.intervalRefusal) << c.interval;
+    const std::string& message = read.intervalRefusal->message;
+    EXPECT_TRUE(message.starts_with("INTERVAL refused: the interval \"" + c.interval +
+                                    "\" would not be read as written: "))
+        << message;
+    EXPECT_NE(message.find("\r\nAn interval is parts of a count and a unit"), std::string::npos)
+        << message;
   }
 }
 

@@ -184,5 +184,16 @@ TEST(SetupUsage, ComesFromTheTableOfForms) {
   }
 }
 
+// The task always carries an interval, so that a SCAN_INTERVAL in the user's environment never
+// decides instead of the one that register showed.
+TEST(IntervalToRegister, TheGivenOneOrTheCommittersDefault) {
+  for (const auto& [arguments, interval] :
+       {std::pair<std::vector<std::string>, std::string>{{"register", "C:\\notes"}, "1m"},
+        {{"register", "C:\\notes", ""}, "1m"},
+        {{"register", "C:\\notes", "1h_30m"}, "1h_30m"}}) {
+    EXPECT_EQ(intervalToRegister(readSetupCommand(arguments)), interval) << arguments.size();
+  }
+}
+
 }  // namespace
 }  // namespace scancommit

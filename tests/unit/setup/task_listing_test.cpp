@@ -118,7 +118,8 @@ TEST(TaskListing, ShowsWhyTheLauncherWouldRefuseATask) {
   const std::string listing =
       taskListing({{"\\scancommit\\x", definitionOf("C:\\My", "Notes"), TaskState::Ready, 2}},
                   kLocalAppData, logsReader({}), nameOf);
-  EXPECT_NE(listing.find("  not runnable:  INTERVAL cannot be read: Notes"), std::string::npos)
+  EXPECT_NE(listing.find("  not runnable:  INTERVAL refused: the interval \"Notes\""),
+            std::string::npos)
       << listing;
 }
 
@@ -256,6 +257,7 @@ TEST(TaskListing, LastResultsInWords) {
            Case{1, "the launcher could not start the committer; its log says why (1)"},
            Case{2, "the launcher refused the task's arguments; its log says why (2)"},
            Case{3, "another launcher runs this repository (3)"},
+           Case{4, "the launcher refused the task's interval; its log says why (4)"},
            Case{5, "ended with exit code 5"},
            Case{0xFFFF, "ended with exit code 65535"},
            Case{0x10000, "failed (0x00010000)"},
