@@ -626,8 +626,8 @@ TEST_F(TaskSetupWithGit, EverySpellingOfOneFolderIsOneTask) {
 
 // A task that an earlier version registered under the name of the path as typed (whose hash
 // folded only A to Z: here it differs in the lower-case "\u00e9") is still the repository's:
-// remove finds it where the task of this version's name is missing, and register replaces it, so
-// that no second launcher starts at log-on.
+// status and remove find it where the task of this version's name is missing, and register
+// replaces it, so that no second launcher starts at log-on.
 TEST_F(TaskSetupWithGit, FindsAndReplacesTheTaskOfAnEarlierVersion) {
   const std::string path = workingTree(L"caf\u00e9");
   const std::string name = taskNameOf(path);
@@ -639,9 +639,16 @@ TEST_F(TaskSetupWithGit, FindsAndReplacesTheTaskOfAnEarlierVersion) {
   ASSERT_TRUE(definition);
   const std::string removedEarlier = "Removed the task \\scancommit\\" + earlier +
                                      ", which an earlier version registered for " + path + "\n";
+  // As an earlier version left it: its task alone, which status shows and leaves in place.
+  folder_.remove(name);
+  ASSERT_TRUE(folder_.add(earlier, *definition));
+  const FinishedChild status = setup({"status", path});
+  EXPECT_EQ(status.status.code, 3) << status.output << status.error;
+  EXPECT_EQ(status.output.rfind("\\scancommit\\" + earlier + "\n", 0), 0u) << status.output;
+  EXPECT_TRUE(folder_.definition(earlier)) << "status removed the earlier task";
   for (const std::string_view verb : {"remove", "register"}) {
-    // As an earlier version left it: its task alone.
     folder_.remove(name);
+    folder_.remove(earlier);
     ASSERT_TRUE(folder_.add(earlier, *definition));
     const FinishedChild done =
         setup(verb == "remove" ? std::vector<std::string>{"remove", path}
